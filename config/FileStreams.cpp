@@ -1,0 +1,94 @@
+#include "FileStreams.h"
+
+#include "Exceptions.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t BufferSize = 64 * 1024;
+constexpr const char* ReadErrorText = "Stream read error";
+constexpr const char* WriteErrorText = "Stream write error";
+
+} // namespace
+
+std::string FileErrorMessage(const char* prefix, const std::string& fileName,
+                             platform::ErrorCode code) {
+  std::string text = platform::SystemErrorText(code);
+  while (!text.empty() && std::strchr(" \t\r\n.", text.back()) != nullptr)
+    text.pop_back();
+  return std::string(prefix) + " \"" + fileName + "\". " + text;
+}
+
+TReadStream::TReadStream(const std::string& fileName) {
+  if (const platform::ErrorCode code = FFile.Open(fileName))
+    throw EFOpenError(FileErrorMessage("Cannot open file", fileName, code));
+  FBuffer.resize(BufferSize);
+}
+
+std::uint64_t TReadStream::Remaining() const noexcept {
+  const std::uint64_t consumed = FFetched - (FBufferEnd - FBufferStart);
+  return FFile.Size() > consumed ? FFile.Size() - consumed : 0;
+}
+
+void TReadStream::ReadBuffer(void* destination, std::size_t count) {
+  char* next = static_cast<char*>(destination);
+  while (count > 0) {
+    if (FBufferStart == FBufferEnd) {
+      std::size_t got = 0;
+      // A large request goes straight to its destination, past the buffer.
+      const bool direct = count >= FBuffer.size();
+      if (FFile.Read(direct ? next : FBuffer.data(), direct ? count : FBuffer.size(), got) != 0 ||
+          got == 0)
+        throw EReadError(ReadErrorText);
+      FFetched += got;
+      if (direct) {
+        next += got;
+        count -= got;
+        continue;
+      }
+      FBufferStart = 0;
+      FBufferEnd = got;
+    }
+    const std::size_t part = std::min(count, FBufferEnd - FBufferStart);
+    std::memcpy(next, FBuffer.data() + FBufferStart, part);
+    FBufferStart += part;
+    next += part;
+    count -= part;
+  }
+}
+
+TWriteStream::TWriteStream(const std::string& fileName) : FFileName(fileName) {
+  if (const platform::ErrorCode code = FFile.Begin(fileName))
+    throw EFCreateError(FileErrorMessage("Cannot create file", fileName, code));
+  FBuffer.reserve(BufferSize);
+}
+
+void TWriteStream::WriteBuffer(const void* source, std::size_t count) {
+  if (FBuffer.size() + count > FBuffer.capacity())
+    FlushBuffer();
+  if (count >= FBuffer.capacity()) {
+    if (FFile.Write(source, count) != 0)
+      throw EWriteError(WriteErrorText);
+    return;
+  }
+  const char* bytes = static_cast<const char*>(source);
+  FBuffer.insert(FBuffer.end(), bytes, bytes + count);
+}
+
+void TWriteStream::FlushBuffer() {
+  if (FBuffer.empty())
+    return;
+  if (FFile.Write(FBuffer.data(), FBuffer.size()) != 0)
+    throw EWriteError(WriteErrorText);
+  FBuffer.clear();
+}
+
+void TWriteStream::Commit() {
+  FlushBuffer();
+  if (FFile.Finish() != 0)
+    throw EWriteError(WriteErrorText);
+  if (const platform::ErrorCode code = FFile.Install())
+    throw EFCreateError(FileErrorMessage("Cannot create file", FFileName, code));
+}

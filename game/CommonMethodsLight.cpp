@@ -1,0 +1,18 @@
+#include "CommonMethodsLight.h"
+
+#include "Folders.h"
+
+std::string EnsureTrailingBackslash(const std::string& path) {
+  if (path.empty() || path.back() == platform::PathSeparator)
+    return path;
+  return path + platform::PathSeparator;
+}
+
+std::string ExtractFilePath(const std::string& fileName) {
+#ifdef _WIN32
+  const auto cut = fileName.find_last_of("\\:");
+#else
+  const auto cut = fileName.find_last_of(platform::PathSeparator);
+#endif
+  return cut == std::string::npos ? std::string() : fileName.substr(0, cut + 1);
+}

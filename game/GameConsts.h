@@ -1,0 +1,33 @@
+#pragma once
+// Where the game keeps its files, and the names of its levels.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// Every folder path ends in the platform's path separator.
+struct TGameFolders {
+  std::string DataPath;  // per-user data: holds the settings file
+  std::string CachePath; // per-user cache
+  std::string LevelsPath; // the levels beside the executable
+};
+
+// The folders for a given application-data folder and executable path.
+TGameFolders ComputeGameFolders(const std::string& appDataFolder,
+                                const std::string& executablePath);
+
+// Set by InitializeGameConsts, first thing at start-up, and valid until
+// FinalizeGameConsts, after the program's last save.
+extern std::string GameDataPath;
+extern std::string GameCachePath;
+extern std::string LevelsPath;
+
+void InitializeGameConsts();
+void FinalizeGameConsts();
+
+inline constexpr std::array<std::string_view, 10> LevelNames = {
+    "Disco-Club", "Beach",  "Farm",  "Bar",   "High-Tech",
+    "Skyscraper", "Jungle", "Egypt", "Pearl", "Space"};
+
+// The settings file's name inside GameDataPath.
+inline constexpr std::string_view GameConfigFileName = "GameCfg.cfg";

@@ -1,0 +1,46 @@
+#pragma once
+// Failures are exceptions that carry a message text. Each class knows its own
+// name (for the last-resort report) and the code address that raised it.
+
+#include <exception>
+#include <string>
+#include <utility>
+
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string message);
+
+  virtual const char* ClassName() const noexcept { return "Exception"; }
+  const std::string& Message() const noexcept { return FMessage; }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+  // The return address inside the function that raised this exception.
+  const void* RaiseAddress() const noexcept { return FRaiseAddress; }
+
+protected:
+  Exception(std::string message, const void* raiseAddress);
+
+private:
+  std::string FMessage;
+  const void* FRaiseAddress;
+};
+
+// Each constructor is out of line and records its own return address, which
+// lies in the function that built the exception, however deep the hierarchy.
+#define LAUNCHER_DECLARE_EXCEPTION(Name, Base)                                 \
+  class Name : public Base {                                                   \
+  public:                                                                      \
+    explicit Name(std::string message);                                        \
+    const char* ClassName() const noexcept override { return #Name; }          \
+                                                                               \
+  protected:                                                                   \
+    Name(std::string message, const void* raiseAddress)                        \
+        : Base(std::move(message), raiseAddress) {}                            \
+  };
+
+LAUNCHER_DECLARE_EXCEPTION(EStreamError, Exception)
+LAUNCHER_DECLARE_EXCEPTION(EFOpenError, EStreamError)
+LAUNCHER_DECLARE_EXCEPTION(EFCreateError, EStreamError)
+LAUNCHER_DECLARE_EXCEPTION(EReadError, EStreamError)
+LAUNCHER_DECLARE_EXCEPTION(EWriteError, EStreamError)
+LAUNCHER_DECLARE_EXCEPTION(EOutOfMemory, Exception)
+LAUNCHER_DECLARE_EXCEPTION(EConvertError, Exception)

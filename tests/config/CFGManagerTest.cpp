@@ -1,0 +1,258 @@
+#include "AllocationProbe.h"
+#include "CFGManager.h"
+#include "Exceptions.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using test::Counted;
+using test::U16;
+using test::U32;
+
+// The file a new manager saves: zero everywhere but the best-player header.
+const std::string NewManagerFile = std::string(12, '\0') + "\x0A\0\0\0"s + std::string(47, '\0');
+
+// A file with every field non-zero, in file order; HeaderValue and the three
+// bytes after it are separate pieces so that truncation can be told apart.
+const std::vector<std::string> RichPieces = {
+    U16(1280), U16(720), "\x20", "\x3C", "\x2C", "\x05", "\x81", "\xFE", "\x07", "\x02",
+    "\x0B", "\x01\x02\xFF",
+    Counted("a\nb"),                    // a lone LF
+    Counted("one\rtwo\r\n\r\nlast"),    // a lone CR, an empty line, no final break
+    U32(0x11223344), U32(0xFFFFFFFF), U32(0x80000001),
+    "\x01\x00\xFF" "ABCDEFG"s,
+    Counted("te\0xt\xFF"s),              // a zero byte and 0xFF
+    U32(7), U32(0xDEADBEEF), "\x99",
+    Counted("x\0dropped"s),             // text after a zero byte is dropped
+};
+
+std::string Join(const std::vector<std::string>& pieces) {
+  std::string bytes;
+  for (const std::string& piece : pieces)
+    bytes += piece;
+  return bytes;
+}
+
+const std::string RichFile = Join(RichPieces);
+
+// The rich file as saving writes it back: every list line ends in CR LF.
+const std::string RichFileSaved =
+    U16(1280) + U16(720) + "\x20\x3C\x2C\x05\x81\xFE\x07\x02" "\x0B\x01\x02\xFF" +
+    U32(6) + "a\r\nb\r\n" + U32(18) + "one\r\ntwo\r\n\r\nlast\r\n" +
+    U32(0x11223344) + U32(0xFFFFFFFF) + U32(0x80000001) + "\x01\x00\xFF" "ABCDEFG"s +
+    U32(6) + "te\0xt\xFF"s + U32(7) + U32(0xDEADBEEF) + "\x99" + U32(3) + "x\r\n";
+
+// Every field as text, in file order, one entry per piece of RichPieces.
+std::vector<std::string> Snapshot(const TCFGManager& m) {
+  const auto n = [](auto value) { return std::to_string(value); };
+  const auto lines = [](const TStringList& list) {
+    std::string all;
+    for (const std::string& line : list)
+      all += "[" + line + "]";
+    return all;
+  };
+  const auto bytes = [](const auto& block) { return std::string(block.begin(), block.end()); };
+  return {n(m.ScreenWidth),       n(m.ScreenHeight),     n(m.ColourDepth),
+          n(m.RefreshFrequency),  n(m.ResolutionCode),   n(m.JoystickSensitivity),
+          n(m.ExtraByte1),        n(m.ExtraByte2),       n(m.ExtraByte3),
+          n(m.RunLauncherNextTime), n(m.BestPlayers.HeaderValue),
+          bytes(m.BestPlayers.HeaderPadding), lines(m.BestPlayers.ListA),
+          lines(m.BestPlayers.ListB), n(m.ExtraValue1), n(m.ExtraValue2),
+          n(m.ExtraValue3),       bytes(m.ExtraBlock),   m.ExtraText,
+          n(m.ExtraValue4),       n(m.ExtraValue5),      n(m.ExtraByte4),
+          lines(m.ExtraList)};
+}
+
+// A manager whose every field differs from the rich file's.
+TCFGManager Sentinel() {
+  TCFGManager m;
+  m.ScreenWidth = 1;
+  m.ScreenHeight = 2;
+  m.ColourDepth = m.RefreshFrequency = m.ResolutionCode = m.JoystickSensitivity = 3;
+  m.ExtraByte1 = m.ExtraByte2 = m.ExtraByte3 = m.RunLauncherNextTime = 4;
+  m.BestPlayers.HeaderValue = 5;
+  m.BestPlayers.HeaderPadding = {6, 6, 6};
+  m.BestPlayers.ListA = {"old A"};
+  m.BestPlayers.ListB = {"old B"};
+  m.ExtraValue1 = m.ExtraValue2 = m.ExtraValue3 = m.ExtraValue4 = m.ExtraValue5 = 8;
+  m.ExtraBlock.fill(9);
+  m.ExtraText = "old text";
+  m.ExtraByte4 = 10;
+  m.ExtraList = {"old list"};
+  return m;
+}
+
+class SettingsFile : public testing::Test {
+protected:
+  test::TTempFolder folder;
+  std::string path = folder.File("GameCfg.cfg");
+};
+
+TEST_F(SettingsFile, NewManagerSavesTheSmallestFile) {
+  TCFGManager().SaveToFile(path);
+  EXPECT_EQ(test::ReadBytes(path), NewManagerFile);
+  EXPECT_EQ(NewManagerFile.size(), 63u);
+}
+
+TEST_F(SettingsFile, RichFileLoadsEveryField) {
+  test::WriteBytes(path, RichFile);
+  TCFGManager m;
+  m.LoadFromFile(path);
+  EXPECT_EQ(m.ScreenWidth, 1280);
+  EXPECT_EQ(m.ScreenHeight, 720);
+  EXPECT_EQ(m.ColourDepth, 32);
+  EXPECT_EQ(m.RefreshFrequency, 60);
+  EXPECT_EQ(m.ResolutionCode, 44);
+  EXPECT_EQ(m.JoystickSensitivity, 5);
+  EXPECT_EQ(m.ExtraByte1, 0x81);
+  EXPECT_EQ(m.ExtraByte2, 0xFE);
+  EXPECT_EQ(m.ExtraByte3, 7);
+  EXPECT_EQ(m.RunLauncherNextTime, 2);
+  EXPECT_EQ(m.BestPlayers.HeaderValue, 11);
+  EXPECT_EQ(m.BestPlayers.HeaderPadding, (std::array<std::uint8_t, 3>{1, 2, 0xFF}));
+  EXPECT_EQ(m.BestPlayers.ListA, (TStringList{"a", "b"}));
+  EXPECT_EQ(m.BestPlayers.ListB, (TStringList{"one", "two", "", "last"}));
+  EXPECT_EQ(m.ExtraValue1, 0x11223344u);
+  EXPECT_EQ(m.ExtraValue2, 0xFFFFFFFFu);
+  EXPECT_EQ(m.ExtraValue3, 0x80000001u);
+  EXPECT_EQ(std::string(m.ExtraBlock.begin(), m.ExtraBlock.end()), "\x01\x00\xFF" "ABCDEFG"s);
+  EXPECT_EQ(m.ExtraText, "te\0xt\xFF"s);
+  EXPECT_EQ(m.ExtraValue4, 7u);
+  EXPECT_EQ(m.ExtraValue5, 0xDEADBEEFu);
+  EXPECT_EQ(m.ExtraByte4, 0x99);
+  EXPECT_EQ(m.ExtraList, TStringList{"x"});
+}
+
+struct RoundTripCase {
+  const char* name;
+  std::string input;
+  std::string saved;
+};
+
+class RoundTrip : public SettingsFile, public testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrip, SavesExactlyTheseBytes) {
+  test::WriteBytes(path, GetParam().input);
+  TCFGManager m;
+  m.LoadFromFile(path);
+  m.SaveToFile(path);
+  EXPECT_EQ(test::ReadBytes(path), GetParam().saved);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"GameCfg.cfg"});
+}
+
+const std::string NegativeTextLength = Join({std::string(12, '\x01'), "\x0A\0\0\0"s, U32(0),
+                                             U32(0), std::string(22, '\x02'), U32(0xFFFFFFFE),
+                                             std::string(9, '\x03'), U32(0)});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoundTrip,
+    testing::Values(
+        RoundTripCase{"SmallestFile", NewManagerFile, NewManagerFile},
+        RoundTripCase{"RichFile", RichFile, RichFileSaved},
+        RoundTripCase{"BytesAfterTheLastItemAreDropped", RichFile + "trailing", RichFileSaved},
+        // The length -2 reads as empty and the next item follows at once.
+        RoundTripCase{"NegativeTextLengthSavedAsZero", NegativeTextLength,
+                      Join({std::string(12, '\x01'), "\x0A\0\0\0"s, U32(0), U32(0),
+                            std::string(22, '\x02'), U32(0), std::string(9, '\x03'), U32(0)})}),
+    test::CaseName());
+
+// Cutting the rich file anywhere fails the load; the fields read whole before
+// the cut have their new values, every other field keeps its old one.
+TEST_F(SettingsFile, EveryTruncationFailsAndKeepsWhatWasNotReadWhole) {
+  const std::vector<std::string> before = Snapshot(Sentinel());
+  TCFGManager rich;
+  test::WriteBytes(path, RichFile);
+  rich.LoadFromFile(path);
+  const std::vector<std::string> after = Snapshot(rich);
+  ASSERT_EQ(before.size(), RichPieces.size());
+
+  for (std::size_t length = 0; length < RichFile.size(); ++length) {
+    SCOPED_TRACE("file of " + std::to_string(length) + " bytes");
+    test::WriteBytes(path, RichFile.substr(0, length));
+    TCFGManager m = Sentinel();
+    try {
+      m.LoadFromFile(path);
+      ADD_FAILURE() << "the load succeeded";
+    } catch (const EReadError& error) {
+      EXPECT_STREQ(error.what(), "Stream read error");
+    }
+    std::vector<std::string> expected;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < RichPieces.size(); ++i) {
+      end += RichPieces[i].size();
+      expected.push_back(end <= length ? after[i] : before[i]);
+    }
+    EXPECT_EQ(Snapshot(m), expected);
+  }
+}
+
+struct DamagedCase {
+  const char* name;
+  std::string bytes;
+};
+
+class DamagedFile : public SettingsFile, public testing::WithParamInterface<DamagedCase> {};
+
+// A length the file cannot hold is refused before any memory is reserved.
+TEST_P(DamagedFile, FailsWithoutReservingTheLength) {
+  test::WriteBytes(path, GetParam().bytes);
+  TCFGManager m;
+  test::ResetLargestAllocation();
+  EXPECT_THROW(
+      {
+        try {
+          m.LoadFromFile(path);
+        } catch (const EReadError& error) {
+          EXPECT_STREQ(error.what(), "Stream read error");
+          throw;
+        }
+      },
+      EReadError);
+  EXPECT_LT(test::LargestAllocation(), 1u << 20);
+  EXPECT_TRUE(m.BestPlayers.ListA.empty());
+}
+
+const std::string Header = std::string(12, '\0') + "\x0A\0\0\0"s;
+const std::string Tail = std::string(54, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFile,
+    testing::Values(DamagedCase{"ListCountPastTheEnd", Header + U32(0x7FFFFFFF) + Tail},
+                    DamagedCase{"ListCountJustPastTheEnd",
+                                Header + U32(static_cast<std::uint32_t>(Tail.size() + 1)) + Tail},
+                    DamagedCase{"NegativeListCount", Header + U32(0xFFFFFFFF) + Tail},
+                    DamagedCase{"TextLengthPastTheEnd",
+                                Header + U32(0) + U32(0) + std::string(22, '\0') +
+                                    U32(0x7FFFFFFF) + std::string(20, 'x')}),
+    test::CaseName());
+
+struct ListTextCase {
+  const char* name;
+  std::string text;
+  TStringList lines;
+};
+
+class ListText : public testing::TestWithParam<ListTextCase> {};
+
+TEST_P(ListText, SplitsIntoLines) { EXPECT_EQ(ParseListText(GetParam().text), GetParam().lines); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListText,
+    testing::Values(ListTextCase{"Empty", "", {}},
+                    ListTextCase{"OneLineNoBreak", "a", {"a"}},
+                    ListTextCase{"CrLfEmptyLine", "a\r\n\r\nb", {"a", "", "b"}},
+                    ListTextCase{"LoneLf", "a\nb", {"a", "b"}},
+                    ListTextCase{"LoneCr", "a\rb\r", {"a", "b"}},
+                    ListTextCase{"LfThenCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+                    ListTextCase{"CrCrIsTwoBreaks", "a\r\rb", {"a", "", "b"}},
+                    ListTextCase{"ZeroByteEndsText", "a\r\nb\0c\r\n"s, {"a", "b"}},
+                    ListTextCase{"ZeroByteFirst", "\0a"s, {}},
+                    ListTextCase{"HighBytes", "\xFF\x80\r\n", {"\xFF\x80"}}),
+    test::CaseName());
+
+} // namespace
