@@ -1,8 +1,8 @@
 #include "ConfigFields.h"
 
 #include "Exceptions.h"
+#include "Memory.h"
 
-#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -31,7 +31,11 @@ std::string ReserveBytes(TReadStream& stream, std::int32_t length) {
   if (static_cast<std::uint64_t>(length) > stream.Remaining())
     throw EReadError(ReadErrorText);
   try {
-    return std::string(static_cast<std::size_t>(length), '\0');
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(length));
+    platform::AdviseLargeBuffer(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(length));
+    return bytes;
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory("Out of memory");
   }
@@ -60,13 +64,15 @@ void ReadStringListBlock(TReadStream& stream, TStringList& list) {
   if (count < 0)
     throw EReadError(ReadErrorText);
   if (count == 0) {
-    list.clear();
+    list.Clear();
     return;
   }
   std::string text = ReserveBytes(stream, count);
   stream.ReadBuffer(text.data(), text.size());
   try {
-    list = ParseListText(text);
+    TStringList lines;
+    lines.SetText(std::move(text));
+    list = std::move(lines);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory("Out of memory");
   }
@@ -74,31 +80,11 @@ void ReadStringListBlock(TReadStream& stream, TStringList& list) {
 
 void WriteStringListBlock(TWriteStream& stream, const TStringList& list) {
   std::uint64_t length = 0;
-  for (const std::string& line : list)
+  for (const std::string_view line : list)
     length += line.size() + 2;
   WriteLength(stream, length);
-  for (const std::string& line : list) {
+  for (const std::string_view line : list) {
     stream.WriteBuffer(line.data(), line.size());
     stream.WriteBuffer("\r\n", 2);
   }
-}
-
-TStringList ParseListText(std::string_view text) {
-  const std::string_view used = text.substr(0, text.find('\0'));
-  TStringList lines;
-  const auto breaks = std::max(std::count(used.begin(), used.end(), '\n'),
-                               std::count(used.begin(), used.end(), '\r'));
-  lines.reserve(static_cast<std::size_t>(breaks) + 1);
-
-  std::size_t position = 0;
-  while (position < used.size()) {
-    const std::size_t end = std::min(used.find_first_of("\r\n", position), used.size());
-    lines.emplace_back(used.substr(position, end - position));
-    position = end;
-    if (position < used.size() && used[position] == '\r')
-      ++position;
-    if (position < used.size() && used[position] == '\n')
-      ++position;
-  }
-  return lines;
 }

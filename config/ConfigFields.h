@@ -4,16 +4,12 @@
 // one visitor each so that loading and saving follow the same field list.
 
 #include "FileStreams.h"
+#include "StringList.h"
 
 #include <array>
 #include <concepts>
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
-
-// An ordered list of byte strings: no sorting, duplicates allowed.
-using TStringList = std::vector<std::string>;
 
 // A 32-bit signed byte length, then that many bytes. A length of 0 or less
 // reads as an empty string.
@@ -24,10 +20,6 @@ void WriteCountedString(TWriteStream& stream, const std::string& text);
 // CR LF. The list changes only when its block was read whole.
 void ReadStringListBlock(TReadStream& stream, TStringList& list);
 void WriteStringListBlock(TWriteStream& stream, const TStringList& list);
-
-// Splits list text into lines: a line ends at CR, LF or a zero byte; after it
-// one CR and then one LF are skipped; a zero byte ends the text.
-TStringList ParseListText(std::string_view text);
 
 template <class T>
 concept StreamLoadable = requires(T& value, TReadStream& stream) { value.LoadFromStream(stream); };

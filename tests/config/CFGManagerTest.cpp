@@ -7,6 +7,14 @@
 
 #include <vector>
 
+// Shows a list's lines when an expectation fails.
+void PrintTo(const TStringList& list, std::ostream* out) {
+  *out << "{";
+  for (const std::string_view line : list)
+    *out << " \"" << line << "\"";
+  *out << " }";
+}
+
 namespace {
 
 using namespace std::string_literals;
@@ -52,8 +60,8 @@ std::vector<std::string> Snapshot(const TCFGManager& m) {
   const auto n = [](auto value) { return std::to_string(value); };
   const auto lines = [](const TStringList& list) {
     std::string all;
-    for (const std::string& line : list)
-      all += "[" + line + "]";
+    for (const std::string_view line : list)
+      all += "[" + std::string(line) + "]";
     return all;
   };
   const auto bytes = [](const auto& block) { return std::string(block.begin(), block.end()); };
@@ -126,6 +134,7 @@ TEST_F(SettingsFile, RichFileLoadsEveryField) {
   EXPECT_EQ(m.ExtraValue5, 0xDEADBEEFu);
   EXPECT_EQ(m.ExtraByte4, 0x99);
   EXPECT_EQ(m.ExtraList, TStringList{"x"});
+  EXPECT_EQ(m.BestPlayers.ListB[2], "");
 }
 
 struct RoundTripCase {
@@ -214,7 +223,7 @@ TEST_P(DamagedFile, FailsWithoutReservingTheLength) {
       },
       EReadError);
   EXPECT_LT(test::LargestAllocation(), 1u << 20);
-  EXPECT_TRUE(m.BestPlayers.ListA.empty());
+  EXPECT_TRUE(m.BestPlayers.ListA.Empty());
 }
 
 const std::string Header = std::string(12, '\0') + "\x0A\0\0\0"s;
@@ -239,7 +248,12 @@ struct ListTextCase {
 
 class ListText : public testing::TestWithParam<ListTextCase> {};
 
-TEST_P(ListText, SplitsIntoLines) { EXPECT_EQ(ParseListText(GetParam().text), GetParam().lines); }
+TEST_P(ListText, SplitsIntoLines) {
+  TStringList list{"old"};
+  list.SetText(GetParam().text);
+  EXPECT_EQ(list, GetParam().lines);
+  EXPECT_EQ(list.Count(), GetParam().lines.Count());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListText,

@@ -1,0 +1,70 @@
+#include "StringList.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// How many lines SetText makes of text that holds no zero byte: one for each
+// LF and each CR not followed by LF, and one for a last line without a break.
+// Branch-free, so that the compiler can vectorise it.
+std::size_t CountLines(std::string_view text) {
+  if (text.empty())
+    return 0;
+  const char* const data = text.data();
+  const std::size_t last = text.size() - 1;
+  std::size_t breaks = 0;
+  for (std::size_t i = 0; i < last; ++i)
+    breaks += static_cast<std::size_t>((data[i] == '\n') | ((data[i] == '\r') & (data[i + 1] != '\n')));
+  return breaks + 1;
+}
+
+} // namespace
+
+TStringList::TStringList(std::initializer_list<std::string_view> lines) {
+  for (const std::string_view line : lines)
+    Add(line);
+}
+
+std::string_view TStringList::operator[](std::size_t index) const {
+  const std::size_t start = index == 0 ? 0 : FEnds[index - 1];
+  return std::string_view(FText).substr(start, FEnds[index] - start);
+}
+
+void TStringList::Add(std::string_view line) {
+  FText.append(line);
+  FEnds.push_back(FText.size());
+}
+
+void TStringList::Clear() noexcept {
+  FText.clear();
+  FEnds.clear();
+}
+
+void TStringList::SetText(std::string text) {
+  text.resize(std::min(text.find('\0'), text.size()));
+  std::vector<std::size_t> ends;
+  ends.reserve(CountLines(text));
+
+  // The lines move down over the breaks between them, in place.
+  char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t read = 0;
+  std::size_t write = 0;
+  while (read < size) {
+    const std::size_t start = read;
+    // The text holds no zero byte and ends in one, as strcspn needs.
+    read += std::strcspn(data + read, "\r\n");
+    if (write != start)
+      std::memmove(data + write, data + start, read - start);
+    write += read - start;
+    ends.push_back(write);
+    if (read < size && data[read] == '\r')
+      ++read;
+    if (read < size && data[read] == '\n')
+      ++read;
+  }
+  text.resize(write);
+  FText = std::move(text);
+  FEnds = std::move(ends);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// An ordered list of byte strings: no sorting, duplicates allowed. The lines
+// are kept end to end in one block with the end of each, so a list of a
+// million lines costs two allocations rather than a million.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TStringList {
+public:
+  class const_iterator {
+  public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    const_iterator() = default;
+    const_iterator(const TStringList* list, std::size_t index) : FList(list), FIndex(index) {}
+    std::string_view operator*() const { return (*FList)[FIndex]; }
+    const_iterator& operator++() { ++FIndex; return *this; }
+    const_iterator operator++(int) { const_iterator old = *this; ++FIndex; return old; }
+    bool operator==(const const_iterator&) const = default;
+
+  private:
+    const TStringList* FList = nullptr;
+    std::size_t FIndex = 0;
+  };
+
+  TStringList() = default;
+  TStringList(std::initializer_list<std::string_view> lines);
+
+  std::size_t Count() const noexcept { return FEnds.size(); }
+  bool Empty() const noexcept { return FEnds.empty(); }
+  std::string_view operator[](std::size_t index) const;
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, Count()}; }
+
+  void Add(std::string_view line);
+  void Clear() noexcept;
+  // Replaces the list with the lines of list text: a line ends at CR, LF or a
+  // zero byte; after it one CR and then one LF are skipped; a zero byte ends
+  // the text. The text's own buffer becomes the list's.
+  void SetText(std::string text);
+
+  friend bool operator==(const TStringList&, const TStringList&) = default;
+
+private:
+  std::string FText;              // the lines end to end, nothing between
+  std::vector<std::size_t> FEnds; // where each line ends in FText
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Hints about memory use that only change speed, never behaviour.
+
+#include <cstddef>
+
+namespace platform {
+
+// Asks for a large buffer that is about to be filled to be backed by huge
+// pages where the system offers them. Touching fresh memory page by page is
+// the main cost of loading a large file; huge pages take far fewer faults.
+void AdviseLargeBuffer(void* data, std::size_t size) noexcept;
+
+} // namespace platform
