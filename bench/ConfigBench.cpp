@@ -8,8 +8,21 @@
 #include <filesystem>
 #include <malloc.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// A launcher meets its file with a cold processor cache. Writing a buffer far
+// larger than the caches before each timed run gives every size that start,
+// so that a small file is not timed from cache and a large one from memory.
+void EvictCaches(benchmark::State& state) {
+  static std::vector<char> scratch(64 << 20);
+  state.PauseTiming();
+  for (std::size_t i = 0; i < scratch.size(); i += 64)
+    scratch[i] = static_cast<char>(scratch[i] + 1);
+  benchmark::ClobberMemory();
+  state.ResumeTiming();
+}
 
 std::string BenchFile(const char* kind, std::int64_t bytes) {
   return (std::filesystem::temp_directory_path() /
@@ -22,6 +35,7 @@ void Load(benchmark::State& state) {
   const std::string path = BenchFile("load", state.range(0));
   ManagerWithListText(static_cast<std::size_t>(state.range(0))).SaveToFile(path);
   for (auto _ : state) {
+    EvictCaches(state);
     TCFGManager manager;
     manager.LoadFromFile(path);
     benchmark::DoNotOptimize(manager.ExtraList.Count());
@@ -33,8 +47,10 @@ void Load(benchmark::State& state) {
 void Save(benchmark::State& state) {
   const std::string path = BenchFile("save", state.range(0));
   const TCFGManager manager = ManagerWithListText(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state)
+  for (auto _ : state) {
+    EvictCaches(state);
     manager.SaveToFile(path);
+  }
   state.SetBytesProcessed(state.iterations() * state.range(0));
   std::remove(path.c_str());
 }
@@ -43,7 +59,8 @@ void Save(benchmark::State& state) {
 void Sizes(benchmark::internal::Benchmark* benchmark) {
   for (std::int64_t bytes = 1 << 10; bytes <= 32 << 20; bytes *= 8)
     benchmark->Arg(bytes);
-  benchmark->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+  // A fixed count: the eviction between runs costs more than a small load.
+  benchmark->Arg(64 << 20)->Unit(benchmark::kMillisecond)->Iterations(20);
 }
 
 BENCHMARK(Load)->Apply(Sizes);

@@ -25,20 +25,23 @@ void WriteLength(TWriteStream& stream, std::uint64_t length) {
   TFieldWriter{stream}(static_cast<std::uint32_t>(length));
 }
 
-// Room for a string of length bytes, which the file has already been checked
-// to hold: a length from the file never reserves more than the file's size.
-std::string ReserveBytes(TReadStream& stream, std::int32_t length) {
-  if (static_cast<std::uint64_t>(length) > stream.Remaining())
+// Reads length bytes, which the file is first checked to hold: a length from
+// the file never reserves more memory than the file's size. One byte more is
+// reserved for the list parser's end mark.
+template <class Buffer> Buffer ReadBytes(TReadStream& stream, std::int32_t length) {
+  const auto size = static_cast<std::size_t>(length);
+  if (size > stream.Remaining())
     throw EReadError(ReadErrorText);
+  Buffer bytes;
   try {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(length));
+    bytes.reserve(size + 1);
     platform::AdviseLargeBuffer(bytes.data(), bytes.capacity());
-    bytes.resize(static_cast<std::size_t>(length));
-    return bytes;
+    bytes.resize(size);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory("Out of memory");
   }
+  stream.ReadBuffer(bytes.data(), size);
+  return bytes;
 }
 
 } // namespace
@@ -49,9 +52,7 @@ void ReadCountedString(TReadStream& stream, std::string& text) {
     text.clear();
     return;
   }
-  std::string bytes = ReserveBytes(stream, length);
-  stream.ReadBuffer(bytes.data(), bytes.size());
-  text = std::move(bytes);
+  text = ReadBytes<std::string>(stream, length);
 }
 
 void WriteCountedString(TWriteStream& stream, const std::string& text) {
@@ -67,8 +68,7 @@ void ReadStringListBlock(TReadStream& stream, TStringList& list) {
     list.Clear();
     return;
   }
-  std::string text = ReserveBytes(stream, count);
-  stream.ReadBuffer(text.data(), text.size());
+  TTextBuffer text = ReadBytes<TTextBuffer>(stream, count);
   try {
     TStringList lines;
     lines.SetText(std::move(text));

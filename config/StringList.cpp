@@ -28,11 +28,11 @@ TStringList::TStringList(std::initializer_list<std::string_view> lines) {
 
 std::string_view TStringList::operator[](std::size_t index) const {
   const std::size_t start = index == 0 ? 0 : FEnds[index - 1];
-  return std::string_view(FText).substr(start, FEnds[index] - start);
+  return std::string_view(FText.data() + start, FEnds[index] - start);
 }
 
 void TStringList::Add(std::string_view line) {
-  FText.append(line);
+  FText.insert(FText.end(), line.begin(), line.end());
   FEnds.push_back(FText.size());
 }
 
@@ -41,19 +41,22 @@ void TStringList::Clear() noexcept {
   FEnds.clear();
 }
 
-void TStringList::SetText(std::string text) {
-  text.resize(std::min(text.find('\0'), text.size()));
+void TStringList::SetText(TTextBuffer text) {
+  const void* zero = std::memchr(text.data(), '\0', text.size());
+  const std::size_t size = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data())
+                                : text.size();
   std::vector<std::size_t> ends;
-  ends.reserve(CountLines(text));
+  ends.reserve(CountLines(std::string_view(text.data(), size)));
+  // strcspn below stops at the zero byte that ends the used text.
+  if (zero == nullptr)
+    text.push_back('\0');
 
   // The lines move down over the breaks between them, in place.
   char* const data = text.data();
-  const std::size_t size = text.size();
   std::size_t read = 0;
   std::size_t write = 0;
   while (read < size) {
     const std::size_t start = read;
-    // The text holds no zero byte and ends in one, as strcspn needs.
     read += std::strcspn(data + read, "\r\n");
     if (write != start)
       std::memmove(data + write, data + start, read - start);

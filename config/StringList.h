@@ -5,9 +5,23 @@
 
 #include <cstddef>
 #include <initializer_list>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+// Leaves the elements of a resized vector uninitialised, so that a buffer
+// about to be filled from a file is not first cleared.
+template <class T> struct TNoInitAllocator : std::allocator<T> {
+  template <class U> struct rebind { using other = TNoInitAllocator<U>; };
+  TNoInitAllocator() = default;
+  template <class U> TNoInitAllocator(const TNoInitAllocator<U>&) noexcept {}
+  template <class U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+  template <class U, class... Args> void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
+using TTextBuffer = std::vector<char, TNoInitAllocator<char>>;
 
 class TStringList {
 public:
@@ -41,11 +55,12 @@ public:
   // Replaces the list with the lines of list text: a line ends at CR, LF or a
   // zero byte; after it one CR and then one LF are skipped; a zero byte ends
   // the text. The text's own buffer becomes the list's.
-  void SetText(std::string text);
+  void SetText(TTextBuffer text);
+  void SetText(std::string_view text) { SetText(TTextBuffer(text.begin(), text.end())); }
 
   friend bool operator==(const TStringList&, const TStringList&) = default;
 
 private:
-  std::string FText;              // the lines end to end, nothing between
+  TTextBuffer FText;              // the lines end to end, nothing between
   std::vector<std::size_t> FEnds; // where each line ends in FText
 };
