@@ -42,14 +42,14 @@ void TStringList::Clear() noexcept {
 }
 
 void TStringList::SetText(TTextBuffer text) {
-  const void* zero = std::memchr(text.data(), '\0', text.size());
-  const std::size_t size = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data())
-                                : text.size();
-  std::vector<std::size_t> ends;
-  ends.reserve(CountLines(std::string_view(text.data(), size)));
   // strcspn below stops at the zero byte that ends the used text.
+  const auto* zero = text.empty() ? nullptr
+                                  : static_cast<const char*>(std::memchr(text.data(), '\0', text.size()));
+  const std::size_t size = zero ? static_cast<std::size_t>(zero - text.data()) : text.size();
   if (zero == nullptr)
     text.push_back('\0');
+  std::vector<std::size_t> ends;
+  ends.reserve(CountLines(std::string_view(text.data(), size)));
 
   // The lines move down over the breaks between them, in place.
   char* const data = text.data();
