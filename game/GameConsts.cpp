@@ -22,11 +22,14 @@ TGameFolders ComputeGameFolders(const std::string& appDataFolder,
 }
 
 void InitializeGameConsts() {
-  TGameFolders folders =
-      ComputeGameFolders(platform::UserAppDataFolder(), platform::ExecutablePath());
-  LevelsPath = std::move(folders.LevelsPath);
-  GameCachePath = std::move(folders.CachePath);
-  GameDataPath = std::move(folders.DataPath);
+  InitializeGameConsts(
+      ComputeGameFolders(platform::UserAppDataFolder(), platform::ExecutablePath()));
+}
+
+void InitializeGameConsts(const TGameFolders& folders) {
+  LevelsPath = folders.LevelsPath;
+  GameCachePath = folders.CachePath;
+  GameDataPath = folders.DataPath;
 }
 
 void FinalizeGameConsts() {

@@ -22,7 +22,11 @@ extern std::string GameDataPath;
 extern std::string GameCachePath;
 extern std::string LevelsPath;
 
+// Computes the folders for this process.
 void InitializeGameConsts();
+// Takes folders computed by the program that loaded this code, so that a
+// module shares its program's values rather than working them out again.
+void InitializeGameConsts(const TGameFolders& folders);
 void FinalizeGameConsts();
 
 inline constexpr std::array<std::string_view, 10> LevelNames = {

@@ -1,0 +1,106 @@
+// Time from starting a launcher to the game's first instruction, on the direct
+// path: the real Launcher against a minimal C program doing the same work,
+// alternated round by round. Prints the medians and their ratio; exits 1 when
+// the ratio is above the goal.
+//
+//   startup_bench LAUNCHER_FOLDER MINIMAL_LAUNCHER STAND_IN_GAME [ROUNDS]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <time.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double Goal = 1.3;
+
+long long Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Starts program, waits for it, then for the game's stamp; nanoseconds.
+long long TimeToGame(const std::string& program, const std::string& stamp) {
+  fs::remove(stamp);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  const long long start = Now();
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  for (int wait = 0; wait < 20000; ++wait) {
+    std::ifstream in(stamp, std::ios::binary);
+    long long reached = 0;
+    if (in.read(reinterpret_cast<char*>(&reached), sizeof reached))
+      return reached - start;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return -1;
+}
+
+double Median(std::vector<long long> values) {
+  std::sort(values.begin(), values.end());
+  return static_cast<double>(values[values.size() / 2]);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s LAUNCHER_FOLDER MINIMAL_LAUNCHER STAND_IN_GAME [ROUNDS]\n", argv[0]);
+    return 2;
+  }
+  const fs::path launcherFolder = argv[1];
+  const int rounds = argc > 4 ? std::atoi(argv[4]) : 200;
+  const fs::path work = fs::temp_directory_path() / ("startup-bench-" + std::to_string(getpid()));
+  const fs::path ours = work / "launcher";
+  const fs::path minimal = work / "minimal";
+  fs::create_directories(ours);
+  fs::create_directories(minimal);
+  fs::create_directories(work / "data" / "Tavelune");
+  for (const auto& entry : fs::directory_iterator(launcherFolder))
+    fs::copy(entry.path(), ours / entry.path().filename());
+  fs::copy(argv[2], minimal / "MinimalLauncher");
+  fs::copy(argv[3], ours / "Ombrel.exe");
+  fs::copy(argv[3], minimal / "Ombrel.exe");
+  std::ofstream(work / "data" / "Tavelune" / "GameCfg.cfg", std::ios::binary)
+      << std::string(12, '\0') << std::string("\x0A\0\0\0", 4) << std::string(47, '\0');
+
+  const std::string stamp = (work / "stamp").string();
+  setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+  setenv("LAUNCH_STAMP", stamp.c_str(), 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+
+  std::vector<long long> launcher, baseline;
+  for (int round = 0; round < rounds; ++round) {
+    const long long a = TimeToGame((ours / "Launcher").string(), stamp);
+    const long long b = TimeToGame((minimal / "MinimalLauncher").string(), stamp);
+    if (a < 0 || b < 0) {
+      std::fprintf(stderr, "round %d: the game did not start\n", round);
+      fs::remove_all(work);
+      return 1;
+    }
+    launcher.push_back(a);
+    baseline.push_back(b);
+  }
+  fs::remove_all(work);
+  const double ratio = Median(launcher) / Median(baseline);
+  std::printf("  Launcher: %.0f us, minimal C program: %.0f us, median ratio %.2f (goal at most %.1f), %d rounds\n",
+              Median(launcher) / 1000, Median(baseline) / 1000, ratio, Goal, rounds);
+  return ratio <= Goal ? 0 : 1;
+}

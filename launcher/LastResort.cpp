@@ -1,0 +1,31 @@
+#include "LastResort.h"
+
+#include "Exceptions.h"
+#include "Library.h"
+
+#include <cstdio>
+#include <new>
+
+TErrorReport DescribeException(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Exception& e) {
+    return {e.ClassName(), e.Message(), platform::ImageOffset(e.RaiseAddress())};
+  } catch (const std::bad_alloc&) {
+    return {"EOutOfMemory", "Out of memory", 0};
+  } catch (const std::exception& e) {
+    return {"Exception", e.what(), 0};
+  } catch (...) {
+    return {"Exception", "Unknown error", 0};
+  }
+}
+
+std::string LastResortText(const TErrorReport& report, const std::string& moduleName) {
+  char address[2 * sizeof(std::uintptr_t) + 1];
+  std::snprintf(address, sizeof address, "%08llX", static_cast<unsigned long long>(report.Address));
+  std::string message = report.Message;
+  if (!message.ends_with('.'))
+    message += '.';
+  return "Exception " + report.ClassName + " in module " + moduleName + " at " + address + ".\n" +
+         message + "\n";
+}

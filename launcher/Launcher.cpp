@@ -1,0 +1,111 @@
+// The program the player starts. It reads one flag of the settings file and
+// either starts the game at once or hands over to the options dialog.
+
+#include "CFGManager.h"
+#include "CommonMethodsLight.h"
+#include "Folders.h"
+#include "GameConsts.h"
+#include "LastResort.h"
+#include "Library.h"
+#include "OptionsModule.h"
+#include "ShellRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+constexpr const char* GameFileName = "Ombrel.exe";
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i]))
+      return false;
+  }
+  return true;
+}
+
+bool DisplayConfigured() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
+      return true;
+  return false;
+}
+
+// The options module beside the executable, loaded on first use and kept
+// until the process ends.
+const platform::TSharedLibrary* OptionsModule(std::string& error) {
+  static const std::string path =
+      ExecutableFolder() + platform::SharedLibraryFileName(OptionsModuleName);
+  static auto* library = new platform::TSharedLibrary;
+  static const std::string loadError = library->Open(path);
+  error = loadError.empty() ? std::string() : "Cannot load \"" + path + "\": " + loadError;
+  return loadError.empty() ? library : nullptr;
+}
+
+// Shows text in a message box when there is a display to show it on.
+void ShowErrorBox(const std::string& title, const std::string& text) {
+  if (!DisplayConfigured())
+    return;
+  std::string error;
+  const platform::TSharedLibrary* module = OptionsModule(error);
+  const auto show = module ? reinterpret_cast<TShowErrorBoxFunction>(module->Symbol(ShowErrorBoxSymbol))
+                           : nullptr;
+  if (show == nullptr) {
+    std::fprintf(stderr, "%s\n", error.empty() ? "The options module has no message box." : error.c_str());
+    return;
+  }
+  show(title.c_str(), text.c_str());
+}
+
+int RunOptions(int argc, char** argv) {
+  std::string error;
+  const platform::TSharedLibrary* module = OptionsModule(error);
+  const auto run = module ? reinterpret_cast<TRunOptionsFunction>(module->Symbol(RunOptionsSymbol))
+                          : nullptr;
+  if (run == nullptr) {
+    std::fprintf(stderr, "%s\n", error.empty() ? "The options module has no dialog." : error.c_str());
+    return 1;
+  }
+  const TOptionsFolders folders{GameDataPath.c_str(), GameCachePath.c_str(), LevelsPath.c_str()};
+  return run(argc, argv, &folders);
+}
+
+int RunLauncher(int argc, char** argv) {
+  std::uint8_t runLauncherNextTime = 0;
+  {
+    TCFGManager config;
+    config.LoadFromFile(GameDataPath + std::string(GameConfigFileName));
+    runLauncherNextTime = config.RunLauncherNextTime;
+  }
+  const bool showOptions = argc == 2 && SameText(argv[1], "-options");
+  if (!showOptions && runLauncherNextTime == 0) {
+    ShellRun(GameFileName, "", ExecutableFolder());
+    return 0;
+  }
+  return RunOptions(argc, argv);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  InitializeGameConsts();
+  SetShellErrorBox(&ShowErrorBox);
+  int exitCode = 0;
+  try {
+    exitCode = RunLauncher(argc, argv);
+  } catch (...) {
+    const std::string executable = platform::ExecutablePath();
+    const std::string text = LastResortText(DescribeException(std::current_exception()),
+                                            executable.substr(ExtractFilePath(executable).size()));
+    std::fputs(text.c_str(), stderr);
+    ShowErrorBox(LastResortTitle, text);
+    exitCode = 1;
+  }
+  FinalizeGameConsts();
+  return exitCode;
+}

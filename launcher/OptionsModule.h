@@ -1,0 +1,28 @@
+#pragma once
+// What the launcher and its options module say to each other. The module is
+// the only code that links the window toolkit; the launcher loads it from its
+// own folder only when a window is needed, so the direct path to the game
+// never pays for it.
+
+inline constexpr const char* OptionsModuleName = "LauncherOptions";
+
+extern "C" {
+
+// Shows a modal message box with the error icon and one OK button, and
+// returns 0 once the user has closed it; non-zero when no display can be used.
+using TShowErrorBoxFunction = int (*)(const char* title, const char* text);
+inline constexpr const char* ShowErrorBoxSymbol = "LauncherShowErrorBox";
+
+// The launcher's game folders, in C types: each side has its own C++ runtime.
+struct TOptionsFolders {
+  const char* DataPath;
+  const char* CachePath;
+  const char* LevelsPath;
+};
+
+// Runs the options dialog until the application ends, with the launcher's
+// folders, and returns the program's exit code.
+using TRunOptionsFunction = int (*)(int argc, char** argv, const TOptionsFolders* folders);
+inline constexpr const char* RunOptionsSymbol = "LauncherRunOptions";
+
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Starting the game.
+
+#include <string>
+
+// Starts fileName from folder, with that folder as its working folder, and
+// does not wait for it. parameters is the argument text; empty gives none.
+// Returns whether the program was started. A failure is reported as the
+// desktop's shell would: on standard error and, where the host has set one,
+// in a message box.
+bool ShellRun(const std::string& fileName, const std::string& parameters,
+              const std::string& folder);
+
+// Shows ShellRun's failure message in a box; the host decides how.
+using TShellErrorBox = void (*)(const std::string& title, const std::string& text);
+void SetShellErrorBox(TShellErrorBox box);
+
+// The folder of the running executable, ending in a path separator.
+std::string ExecutableFolder();

@@ -1,0 +1,219 @@
+// The real Launcher, copied into a game folder beside a stand-in game and
+// started as a player starts it.
+
+#include "Process.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string SmallestFile = std::string(12, '\0') + "\x0A\0\0\0"s + std::string(47, '\0');
+
+std::string WithFlag(std::uint8_t flag) {
+  std::string bytes = SmallestFile;
+  bytes[11] = static_cast<char>(flag);
+  return bytes;
+}
+
+class GameInstall : public testing::Test {
+protected:
+  test::TTempFolder root;
+  fs::path game = root.Path() / "game";
+  fs::path data = root.Path() / "data" / "Tavelune";
+  std::string settings = (data / "GameCfg.cfg").string();
+  std::string report = root.File("report");
+
+  void SetUp() override {
+    fs::create_directories(game);
+    fs::create_directories(data);
+    fs::copy_file(LAUNCHER_PROGRAM, game / "Launcher");
+    fs::copy_file(LAUNCHER_MODULE, game / fs::path(LAUNCHER_MODULE).filename());
+    fs::copy_file(STAND_IN_GAME, game / "Ombrel.exe");
+  }
+
+  test::TProcessResult Run(const std::vector<std::string>& arguments) {
+    return test::RunProgram((game / "Launcher").string(), arguments,
+                            {{"XDG_DATA_HOME", (root.Path() / "data").string()},
+                             {"GAME_REPORT", report},
+                             {"DISPLAY", std::nullopt},
+                             {"WAYLAND_DISPLAY", std::nullopt},
+                             {"QT_QPA_PLATFORM", std::nullopt}});
+  }
+
+  // The stand-in game's report, or empty when it did not start.
+  std::map<std::string, std::string> GameReport(double timeoutSeconds = 5) {
+    std::map<std::string, std::string> values;
+    if (!test::WaitForFile(report, timeoutSeconds))
+      return values;
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);)
+      values[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    return values;
+  }
+
+  std::string GameFolder() const { return game.string() + "/"; }
+};
+
+struct CommandLineCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::uint8_t flag;
+  bool startsGame;
+};
+
+class CommandLine : public GameInstall, public testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLine, StartsTheGameOrTakesTheOptionsPath) {
+  test::WriteBytes(settings, WithFlag(GetParam().flag));
+  const test::TProcessResult result = Run(GetParam().arguments);
+  if (GetParam().startsGame) {
+    EXPECT_EQ(result.ExitCode, 0) << result.Errors;
+    EXPECT_EQ(result.Errors, "");
+    const auto started = GameReport();
+    ASSERT_FALSE(started.empty()) << "the game did not start";
+    EXPECT_EQ(started.at("cwd"), game.string());
+    EXPECT_EQ(started.at("args"), "0");
+  } else {
+    // The options path, here without a display to show the dialog on.
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Errors.find("no display"), std::string::npos) << result.Errors;
+    EXPECT_TRUE(GameReport(0.3).empty()) << "the game started";
+  }
+  EXPECT_EQ(test::ReadBytes(settings), WithFlag(GetParam().flag));
+}
+
+std::vector<CommandLineCase> CommandLineCases() {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> lines = {
+      {"NoArguments", {}},         {"Options", {"-options"}}, {"OptionsInCapitals", {"-OPTIONS"}},
+      {"OptionsAndMore", {"-options", "x"}}, {"OtherArgument", {"-fast"}}};
+  std::vector<CommandLineCase> cases;
+  for (const auto& [name, arguments] : lines) {
+    const bool options = arguments.size() == 1 && arguments[0] != "-fast";
+    for (const std::uint8_t flag : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}})
+      cases.push_back({name + std::string("Flag") + std::to_string(flag), arguments, flag,
+                       !options && flag == 0});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(CommandLineCases()),
+                         test::CaseName());
+
+TEST_F(GameInstall, TheGameRunsInASessionOfItsOwnWithACleanStart) {
+  test::WriteBytes(settings, WithFlag(0));
+  // A descriptor the launcher inherits, which must not reach the game.
+  const int inherited = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(inherited, 3);
+  const int exitCode = Run({}).ExitCode;
+  ::close(inherited);
+  ASSERT_EQ(exitCode, 0);
+  const auto started = GameReport();
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.at("sid"), started.at("pid"));
+  EXPECT_NE(started.at("sid"), std::to_string(getsid(0)));
+  EXPECT_EQ(started.at("fds"), "0 1 2 ");
+  EXPECT_EQ(started.at("SigBlk"), "0000000000000000");
+  // glibc's posix_spawn hands its two internal signals (32 and 33) to every
+  // child as ignored, and the C library of the new program installs its own
+  // handlers for them; every other signal must be at its default.
+  const auto ignored = std::stoull(started.at("SigIgn"), nullptr, 16);
+  EXPECT_EQ(ignored & ~0x180000000ull, 0u) << started.at("SigIgn");
+}
+
+struct BadSettingsCase {
+  const char* name;
+  std::optional<std::string> bytes; // nullopt: no file at all
+  std::vector<std::string> arguments;
+  const char* className;
+  const char* message; // %s stands for the settings file's path
+};
+
+class BadSettings : public GameInstall, public testing::WithParamInterface<BadSettingsCase> {};
+
+TEST_P(BadSettings, EndWithTheReportAndExitCodeOne) {
+  const BadSettingsCase& c = GetParam();
+  if (c.bytes)
+    test::WriteBytes(settings, *c.bytes);
+  const test::TProcessResult result = Run(c.arguments);
+
+  EXPECT_EQ(result.ExitCode, 1);
+  std::string message = c.message;
+  if (const auto at = message.find("%s"); at != std::string::npos)
+    message.replace(at, 2, settings);
+  const std::regex expected("Exception " + std::string(c.className) +
+                            " in module Launcher at [0-9A-F]{8}\\.\n");
+  EXPECT_TRUE(std::regex_search(result.Errors, expected)) << result.Errors;
+  EXPECT_TRUE(result.Errors.ends_with(".\n" + message + "\n")) << result.Errors;
+  EXPECT_TRUE(GameReport(0.3).empty()) << "the game started";
+  if (c.bytes)
+    EXPECT_EQ(test::ReadBytes(settings), *c.bytes);
+  else
+    EXPECT_FALSE(fs::exists(settings));
+}
+
+const std::string ListPastTheEnd = std::string(12, '\0') + "\x0A\0\0\0"s + "\xFF\x00\x00\x00"s + std::string(43, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSettings,
+    testing::Values(
+        BadSettingsCase{"Missing", std::nullopt, {}, "EFOpenError",
+                        "Cannot open file \"%s\". No such file or directory."},
+        BadSettingsCase{"MissingWithOptions", std::nullopt, {"-options"}, "EFOpenError",
+                        "Cannot open file \"%s\". No such file or directory."},
+        BadSettingsCase{"Empty", "", {}, "EReadError", "Stream read error."},
+        BadSettingsCase{"ThirteenBytes", SmallestFile.substr(0, 13), {}, "EReadError",
+                        "Stream read error."},
+        BadSettingsCase{"ListCountPastTheEnd", ListPastTheEnd, {}, "EReadError",
+                        "Stream read error."}),
+    test::CaseName());
+
+TEST_F(GameInstall, TheReportedAddressLiesInTheRaisingFunction) {
+  const test::TProcessResult result = Run({});
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(result.Errors, match, std::regex(" at ([0-9A-F]{8})\\.")));
+  const test::TProcessResult where = test::RunProgram(
+      "/usr/bin/addr2line", {"-f", "-C", "-e", (game / "Launcher").string(), "0x" + match[1].str()}, {});
+  EXPECT_TRUE(where.Output.starts_with("TReadStream::TReadStream")) << where.Output;
+}
+
+struct GameProblemCase {
+  const char* name;
+  void (*arrange)(const fs::path& gameFile);
+  const char* reason;
+};
+
+class GameProblem : public GameInstall, public testing::WithParamInterface<GameProblemCase> {};
+
+TEST_P(GameProblem, IsReportedAndTheLauncherStillExitsWithZero) {
+  test::WriteBytes(settings, WithFlag(0));
+  GetParam().arrange(game / "Ombrel.exe");
+  const test::TProcessResult result = Run({});
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Errors,
+            "Cannot start \"" + GameFolder() + "Ombrel.exe\". " + GetParam().reason + "\n");
+  EXPECT_TRUE(GameReport(0.3).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameProblem,
+    testing::Values(
+        GameProblemCase{"Missing", [](const fs::path& file) { fs::remove(file); },
+                        "No such file or directory"},
+        GameProblemCase{"NotExecutable",
+                        [](const fs::path& file) { ::chmod(file.c_str(), 0644); },
+                        "Permission denied"}),
+    test::CaseName());
+
+} // namespace
