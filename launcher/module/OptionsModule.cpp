@@ -3,6 +3,10 @@
 
 #include "OptionsModule.h"
 
+#include "GameConsts.h"
+#include "LaunchOmbrelWindow.h"
+#include "ShellRun.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLibraryInfo>
@@ -10,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,6 +22,8 @@
 #include <xcb/xcb.h>
 
 #define LAUNCHER_EXPORT extern "C" __attribute__((visibility("default")))
+
+LAUNCHER_EXPORT int LauncherShowErrorBox(const char* title, const char* text);
 
 namespace {
 
@@ -66,39 +73,55 @@ bool PrepareDisplay() {
   return false;
 }
 
-// The application object, created on first use and kept for the process.
-QApplication* Application(int argc = 0, char** argv = nullptr) {
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-    return existing;
-  static int storedArgc = 1;
-  static char name[] = "Launcher";
-  static char* storedArgv[] = {name, nullptr};
-  if (argc > 0) {
-    storedArgc = argc;
-    return new QApplication(storedArgc, argv);
-  }
-  return new QApplication(storedArgc, storedArgv);
+// The application's name for Qt's own use; Qt is given no arguments of the
+// launcher's, which ignores every argument but "-options".
+int QtArgc = 1;
+char QtName[] = "Launcher";
+char* QtArgv[] = {QtName, nullptr};
+
+void ShowShellErrorBox(const std::string& title, const std::string& text) {
+  LauncherShowErrorBox(title.c_str(), text.c_str());
 }
 
 } // namespace
 
 LAUNCHER_EXPORT int LauncherShowErrorBox(const char* title, const char* text) {
-  if (QCoreApplication::instance() == nullptr && !PrepareDisplay())
+  try {
+    std::unique_ptr<QApplication> application;
+    if (QCoreApplication::instance() == nullptr) {
+      if (!PrepareDisplay())
+        return 1;
+      application = std::make_unique<QApplication>(QtArgc, QtArgv);
+    }
+    QMessageBox box(QMessageBox::Critical, QString::fromLocal8Bit(title),
+                    QString::fromLocal8Bit(text), QMessageBox::Ok);
+    box.exec();
+    return 0;
+  } catch (...) {
     return 1;
-  Application();
-  QMessageBox box(QMessageBox::Critical, QString::fromLocal8Bit(title), QString::fromLocal8Bit(text),
-                  QMessageBox::Ok);
-  box.exec();
-  return 0;
+  }
 }
 
-LAUNCHER_EXPORT int LauncherRunOptions(int, char**, const TOptionsFolders*) {
+LAUNCHER_EXPORT int LauncherRunOptions(int, char**, const TOptionsFolders* folders) {
   if (QCoreApplication::instance() == nullptr && !PrepareDisplay()) {
     std::fputs("Cannot show the options: no display is available "
                "(neither DISPLAY nor WAYLAND_DISPLAY names one that can be reached).\n",
                stderr);
     return 1;
   }
-  std::fputs("The options dialog is not built yet.\n", stderr);
-  return 1;
+  try {
+    InitializeGameConsts(TGameFolders{folders->DataPath, folders->CachePath, folders->LevelsPath});
+    SetShellErrorBox(&ShowShellErrorBox);
+    QApplication application(QtArgc, QtArgv);
+    {
+      TLaunchOmbrelWindow window;
+      window.ShowCentred();
+      application.exec();
+    } // the dialog's destruction saves the settings
+    FinalizeGameConsts();
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
 }

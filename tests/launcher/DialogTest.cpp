@@ -1,0 +1,394 @@
+// The options dialog in-process, under Qt's offscreen platform, with real
+// settings files in a temporary folder and a real stand-in game.
+
+#include "GameConsts.h"
+#include "LaunchOmbrelWindow.h"
+#include "Process.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QUrl>
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+using namespace std::string_literals;
+using test::U16;
+
+// Receives the addresses the dialog asks the desktop to open.
+class TUrlCatcher : public QObject {
+  Q_OBJECT
+public:
+  std::vector<std::string> Opened;
+public slots:
+  void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
+};
+
+// Items 1 to 10, then a tail of carried fields the dialog must not touch.
+std::string SettingsFile(std::uint16_t width, std::uint16_t height, std::uint8_t depth,
+                         std::uint8_t refresh, std::uint8_t code, std::uint8_t joystick,
+                         std::uint8_t flag) {
+  return U16(width) + U16(height) +
+         std::string{static_cast<char>(depth), static_cast<char>(refresh), static_cast<char>(code),
+                     static_cast<char>(joystick), '\x11', '\x22', '\x33', static_cast<char>(flag)};
+}
+
+const std::string Tail = "\x0A\x01\x02\x03"s + test::Counted("Alice\r\nBob\r\n") + test::U32(0) +
+                         std::string(22, '\x44') + test::Counted("text") + std::string(9, '\x55') +
+                         test::U32(0);
+
+class Dialog : public testing::Test {
+protected:
+  test::TTempFolder folder;
+  std::string settings = folder.File("GameCfg.cfg");
+  std::string gameReport = folder.File("game-report");
+  std::vector<std::string> errors;
+  int terminations = 0;
+  test::TScopedEnv reportEnv{"GAME_REPORT", gameReport};
+
+  void SetUp() override { InitializeGameConsts(TGameFolders{folder.Folder(), "", ""}); }
+  void TearDown() override { FinalizeGameConsts(); }
+
+  std::unique_ptr<TLaunchOmbrelWindow> Open() {
+    return std::make_unique<TLaunchOmbrelWindow>(TLaunchOmbrelWindow::THooks{
+        [this](const std::string& text) { errors.push_back(text); }, [this] { ++terminations; }});
+  }
+
+  std::unique_ptr<TLaunchOmbrelWindow> OpenShown() {
+    auto window = Open();
+    window->ShowCentred();
+    QApplication::setActiveWindow(window.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    return window;
+  }
+
+  bool GameStarted(double seconds = 0.3) { return test::WaitForFile(gameReport, seconds); }
+};
+
+TEST_F(Dialog, ControlsAreLaidOutAsDesigned) {
+  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  const auto window = Open();
+  EXPECT_EQ(window->objectName(), "LaunchOmbrelForm");
+  EXPECT_EQ(window->windowTitle(), "Launch Tavelune!");
+  EXPECT_EQ(window->size(), QSize(267, 273));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  const Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                        Qt::WindowContextHelpButtonHint));
+  EXPECT_EQ(window->font().pointSizeF(), 8.0);
+
+  struct Row {
+    const char* name;
+    const char* parent;
+    QRect geometry; // a width of 0: sized to its text
+    const char* text;
+  };
+  const std::vector<Row> rows = {
+      {"VideoOptionsGroupBox", "LaunchOmbrelForm", {8, 8, 251, 145}, "Video Options"},
+      {"ScreenResolutionLabel", "VideoOptionsGroupBox", {8, 16, 0, 13}, "Screen Resolution:"},
+      {"ScreenResolutionComboBox", "VideoOptionsGroupBox", {8, 30, 235, 21}, nullptr},
+      {"ColourDepthLabel", "VideoOptionsGroupBox", {8, 56, 0, 13}, "Colour Depth:"},
+      {"ColourDepthComboBox", "VideoOptionsGroupBox", {8, 70, 235, 21}, nullptr},
+      {"RefreshFrequencyLabel", "VideoOptionsGroupBox", {8, 96, 0, 13}, "Refresh Frequency:"},
+      {"RefreshFrequencyComboBox", "VideoOptionsGroupBox", {8, 110, 235, 21}, nullptr},
+      {"JoysticLabel", "LaunchOmbrelForm", {8, 159, 251, 13}, "Joystick sensitivity:"},
+      {"JoysticTrackBar", "LaunchOmbrelForm", {8, 178, 251, 33}, nullptr},
+      {"RunLauncherCheckBox", "LaunchOmbrelForm", {8, 217, 251, 17}, "Run launcher next time"},
+      {"LaunchButton", "LaunchOmbrelForm", {8, 240, 75, 25}, "Launch!"},
+      {"BuyButton", "LaunchOmbrelForm", {103, 240, 75, 25}, "Buy"},
+      {"CloseButton", "LaunchOmbrelForm", {184, 240, 75, 25}, "Close"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto* control = window->findChild<QWidget*>(row.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->parentWidget()->objectName(), row.parent);
+    if (row.geometry.width() == 0) {
+      EXPECT_EQ(control->pos(), row.geometry.topLeft());
+      EXPECT_EQ(control->height(), 13);
+      const auto* label = qobject_cast<const QLabel*>(control);
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    } else {
+      EXPECT_EQ(control->geometry(), row.geometry);
+    }
+    if (row.text == nullptr)
+      continue;
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+      text = label->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+      text = button->text();
+    else if (const auto* box = qobject_cast<const QGroupBox*>(control))
+      text = box->title();
+    EXPECT_EQ(text, row.text);
+  }
+
+  const auto items = [](const QComboBox* box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+      texts << box->itemText(i);
+    return texts;
+  };
+  EXPECT_EQ(items(window->ScreenResolutionComboBox),
+            QStringList({"640 X 480", "800 X 600", "1024 X 768", "1152 X 864", "1280 X 720",
+                         "1280 X 960", "1280 X 1024"}));
+  EXPECT_EQ(items(window->ColourDepthComboBox), QStringList({"8", "16", "32"}));
+  EXPECT_EQ(items(window->RefreshFrequencyComboBox), QStringList({"60", "70", "72", "75", "85"}));
+  for (const QComboBox* box : {window->ScreenResolutionComboBox, window->ColourDepthComboBox,
+                               window->RefreshFrequencyComboBox})
+    EXPECT_FALSE(box->isEditable());
+  EXPECT_EQ(window->JoysticTrackBar->minimum(), 1);
+  EXPECT_EQ(window->JoysticTrackBar->maximum(), 9);
+  EXPECT_NE(window->JoysticTrackBar->tickPosition(), QSlider::NoTicks);
+  EXPECT_EQ(window->ScreenResolutionLabel->buddy(), window->ScreenResolutionComboBox);
+  EXPECT_EQ(window->ColourDepthLabel->buddy(), window->ColourDepthComboBox);
+  EXPECT_EQ(window->RefreshFrequencyLabel->buddy(), window->RefreshFrequencyComboBox);
+  EXPECT_TRUE(errors.empty());
+}
+
+// A load that fails is reported before the dialog shows, and the controls
+// keep their designed state.
+TEST_F(Dialog, AFailedLoadIsReportedAndShowsTheDesignedState) {
+  const auto window = Open();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Cannot open file \"" + settings + "\". No such file or directory.");
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->ScreenResolutionComboBox->currentText(), "1280 X 1024");
+  EXPECT_EQ(window->ColourDepthComboBox->currentIndex(), -1);
+  EXPECT_EQ(window->ColourDepthComboBox->currentText(), "");
+  EXPECT_EQ(window->RefreshFrequencyComboBox->currentIndex(), -1);
+  EXPECT_EQ(window->JoysticTrackBar->value(), 9);
+  EXPECT_FALSE(window->RunLauncherCheckBox->isChecked());
+}
+
+TEST_F(Dialog, TabVisitsTheControlsInOrderAndWraps) {
+  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  const auto window = OpenShown();
+  const std::vector<QWidget*> order = {
+      window->CloseButton,         window->BuyButton,           window->LaunchButton,
+      window->ScreenResolutionComboBox, window->ColourDepthComboBox, window->RefreshFrequencyComboBox,
+      window->JoysticTrackBar,     window->RunLauncherCheckBox, window->CloseButton};
+  EXPECT_EQ(QApplication::focusWidget(), window->CloseButton);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), order[i]) << "after " << i << " Tab presses";
+  }
+  for (std::size_t i = order.size() - 1; i-- > 0;) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), order[i]) << "going back to " << i;
+  }
+}
+
+TEST_F(Dialog, FocusReturnsToCloseWhenTheDialogIsActivatedAgain) {
+  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  const auto window = OpenShown();
+  window->RunLauncherCheckBox->setFocus();
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  EXPECT_EQ(QApplication::focusWidget(), window->CloseButton);
+}
+
+struct KeyCase {
+  const char* name;
+  const char* focus; // the control that has the focus
+  Qt::Key key;
+  int terminations;
+  bool gameStarted;
+  std::size_t urlsOpened;
+};
+
+class DialogKeys : public Dialog, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(DialogKeys, EnterPressesOnlyTheFocusedButtonAndEscapeNothing) {
+  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  TUrlCatcher catcher;
+  QDesktopServices::setUrlHandler("https", &catcher, "Open");
+  const auto window = OpenShown();
+  auto* target = window->findChild<QWidget*>(GetParam().focus);
+  target->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), target);
+  QTest::keyClick(target, GetParam().key);
+  QDesktopServices::unsetUrlHandler("https");
+
+  EXPECT_EQ(terminations, GetParam().terminations);
+  EXPECT_EQ(GameStarted(GetParam().gameStarted ? 5 : 0.3), GetParam().gameStarted);
+  EXPECT_EQ(catcher.Opened.size(), GetParam().urlsOpened);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogKeys,
+    testing::Values(KeyCase{"EnterOnClose", "CloseButton", Qt::Key_Return, 1, false, 0},
+                    KeyCase{"KeypadEnterOnClose", "CloseButton", Qt::Key_Enter, 1, false, 0},
+                    KeyCase{"EnterOnBuy", "BuyButton", Qt::Key_Return, 0, false, 1},
+                    KeyCase{"EnterOnLaunch", "LaunchButton", Qt::Key_Return, 1, true, 0},
+                    KeyCase{"EnterOnAList", "ColourDepthComboBox", Qt::Key_Return, 0, false, 0},
+                    KeyCase{"EnterOnTheTrackBar", "JoysticTrackBar", Qt::Key_Return, 0, false, 0},
+                    KeyCase{"EnterOnTheCheckBox", "RunLauncherCheckBox", Qt::Key_Return, 0, false, 0},
+                    KeyCase{"EscapeOnClose", "CloseButton", Qt::Key_Escape, 0, false, 0},
+                    KeyCase{"EscapeOnAList", "ScreenResolutionComboBox", Qt::Key_Escape, 0, false, 0}),
+    test::CaseName());
+
+struct SettingsCase {
+  const char* name;
+  std::string stored;         // items 1 to 10
+  const char* resolutionText; // what the list shows after loading
+  int chooseResolution;       // an index the player picks, or -1
+  std::string saved;          // items 1 to 10 after Close
+};
+
+class DialogSettings : public Dialog, public testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(DialogSettings, AreShownAndWrittenBackOnClose) {
+  const SettingsCase& c = GetParam();
+  test::WriteBytes(settings, c.stored + Tail);
+  auto window = Open();
+  EXPECT_EQ(window->ScreenResolutionComboBox->currentText(), c.resolutionText);
+  if (c.chooseResolution >= 0)
+    window->ScreenResolutionComboBox->setCurrentIndex(c.chooseResolution);
+  window->Form().CloseButtonClick();
+  EXPECT_EQ(terminations, 1);
+  window.reset();
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  EXPECT_EQ(test::ReadBytes(settings), c.saved + Tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogSettings,
+    testing::Values(
+        SettingsCase{"StoredCode44", SettingsFile(1280, 720, 32, 60, 44, 5, 0), "1280 X 720", -1,
+                     SettingsFile(1280, 720, 32, 60, 44, 5, 0)},
+        SettingsCase{"PlayerPicks1024x768", SettingsFile(1280, 720, 32, 60, 44, 5, 0), "1280 X 720",
+                     2, SettingsFile(1024, 768, 32, 60, 47, 5, 0)},
+        SettingsCase{"UnknownCodeKeepsWidthHeightAndCode", SettingsFile(1111, 2222, 32, 60, 0, 5, 0),
+                     "", -1, SettingsFile(1111, 2222, 32, 60, 0, 5, 0)},
+        SettingsCase{"Depth16Refresh70", SettingsFile(800, 600, 16, 70, 35, 3, 0), "800 X 600", -1,
+                     SettingsFile(800, 600, 16, 70, 35, 3, 0)},
+        SettingsCase{"JoystickZeroShowsAndSavesOne", SettingsFile(640, 480, 8, 85, 30, 0, 0),
+                     "640 X 480", -1, SettingsFile(640, 480, 8, 85, 30, 1, 0)},
+        SettingsCase{"JoystickTwelveShowsAndSavesNine", SettingsFile(640, 480, 8, 85, 30, 12, 0),
+                     "640 X 480", -1, SettingsFile(640, 480, 8, 85, 30, 9, 0)},
+        SettingsCase{"FlagFiveIsCheckedAndSavedAsOne", SettingsFile(640, 480, 8, 72, 30, 4, 5),
+                     "640 X 480", -1, SettingsFile(640, 480, 8, 72, 30, 4, 1)}),
+    test::CaseName());
+
+TEST_F(Dialog, ShowsTheStoredValuesInEveryControl) {
+  test::WriteBytes(settings, SettingsFile(800, 600, 16, 70, 35, 3, 2) + Tail);
+  const auto window = Open();
+  EXPECT_EQ(window->ScreenResolutionComboBox->currentText(), "800 X 600");
+  EXPECT_EQ(window->ColourDepthComboBox->currentText(), "16");
+  EXPECT_EQ(window->RefreshFrequencyComboBox->currentText(), "70");
+  EXPECT_EQ(window->JoysticTrackBar->value(), 3);
+  EXPECT_TRUE(window->RunLauncherCheckBox->isChecked());
+}
+
+// A colour depth the list lacks cannot be saved: Launch! reports it, writes
+// nothing and starts nothing; once the player picks a depth, Close saves.
+TEST_F(Dialog, AnUnlistedDepthStopsLaunchUntilThePlayerPicksOne) {
+  const std::string stored = SettingsFile(1280, 720, 24, 60, 44, 5, 0) + Tail;
+  test::WriteBytes(settings, stored);
+  auto window = OpenShown();
+  EXPECT_EQ(window->ColourDepthComboBox->currentText(), "");
+
+  QTest::mouseClick(window->LaunchButton, Qt::LeftButton);
+  ASSERT_EQ(errors, std::vector<std::string>{"'' is not a valid integer value."});
+  EXPECT_EQ(terminations, 0);
+  EXPECT_FALSE(GameStarted());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(test::ReadBytes(settings), stored);
+
+  window->ColourDepthComboBox->setCurrentIndex(2);
+  QTest::mouseClick(window->CloseButton, Qt::LeftButton);
+  EXPECT_EQ(terminations, 1);
+  window.reset();
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(test::ReadBytes(settings), SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+}
+
+TEST_F(Dialog, AnUnlistedRefreshFailsTheSaveOnCloseAndKeepsTheFile) {
+  const std::string stored = SettingsFile(1280, 720, 32, 50, 44, 5, 0) + Tail;
+  test::WriteBytes(settings, stored);
+  auto window = OpenShown();
+  QTest::mouseClick(window->CloseButton, Qt::LeftButton);
+  EXPECT_EQ(terminations, 1);
+  window.reset();
+  EXPECT_EQ(errors, std::vector<std::string>{"'' is not a valid integer value."});
+  EXPECT_EQ(test::ReadBytes(settings), stored);
+}
+
+TEST_F(Dialog, BuyOpensThePurchasePageAndWritesNothing) {
+  const std::string stored = SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail;
+  test::WriteBytes(settings, stored);
+  TUrlCatcher catcher;
+  QDesktopServices::setUrlHandler("https", &catcher, "Open");
+  const auto window = OpenShown();
+  QTest::mouseClick(window->BuyButton, Qt::LeftButton);
+  QDesktopServices::unsetUrlHandler("https");
+  EXPECT_EQ(catcher.Opened,
+            std::vector<std::string>{"https://" LAUNCHER_STORE_HOST "/s.asp?s=" LAUNCHER_STORE_ID
+                                     "&Cmd=BUY&SKURefnum=" LAUNCHER_SKU_REFNUM});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(terminations, 0);
+  EXPECT_EQ(test::ReadBytes(settings), stored);
+}
+
+TEST_F(Dialog, LaunchSavesOnceAndStartsTheGameFromTheExecutablesFolder) {
+  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  auto window = OpenShown();
+  window->ScreenResolutionComboBox->setCurrentIndex(2);
+  window->RunLauncherCheckBox->setChecked(true);
+  QTest::mouseClick(window->LaunchButton, Qt::LeftButton);
+  EXPECT_EQ(terminations, 1);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(test::ReadBytes(settings), SettingsFile(1024, 768, 32, 60, 47, 5, 1) + Tail);
+  ASSERT_TRUE(GameStarted(5));
+  const std::string report = test::ReadBytes(gameReport);
+  EXPECT_NE(report.find("cwd=" + std::filesystem::path(LAUNCHER_TEST_FOLDER).string() + "\n"),
+            std::string::npos)
+      << report;
+
+  // Destroying the dialog after Launch! saves nothing more.
+  std::filesystem::remove(settings);
+  window.reset();
+  EXPECT_FALSE(std::filesystem::exists(settings));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Dialog, TheCloseBoxEndsTheProgramAndTheDestructionSaves) {
+  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  auto window = OpenShown();
+  window->JoysticTrackBar->setValue(7);
+  window->close();
+  EXPECT_EQ(terminations, 1);
+  window.reset();
+  EXPECT_EQ(test::ReadBytes(settings), SettingsFile(1280, 720, 32, 60, 44, 7, 0) + Tail);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
+
+#include "DialogTest.moc"
