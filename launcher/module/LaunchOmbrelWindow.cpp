@@ -156,6 +156,12 @@ TLaunchOmbrelWindow::TLaunchOmbrelWindow(THooks hooks) : FHooks(std::move(hooks)
 
   VideoOptionsGroupBox = Place<QGroupBox>(this, "VideoOptionsGroupBox", 8, 8, 251, 145);
   VideoOptionsGroupBox->setTitle(QStringLiteral("Video Options"));
+  // The caption sits on the frame's top line, as a desktop group box draws
+  // it, so that the labels inside start clear of the frame.
+  VideoOptionsGroupBox->setStyleSheet(QStringLiteral(
+      "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+      " left: 6px; padding: 0 2px; }"));
   QStringList resolutions;
   for (const TResolution& row : Resolutions)
     resolutions << QString::fromLatin1(row.Text.data(), static_cast<qsizetype>(row.Text.size()));

@@ -89,6 +89,54 @@ TProcessResult RunProgram(const std::string& program, const std::vector<std::str
   return result;
 }
 
+TBackgroundProcess::TBackgroundProcess(
+    const std::string& program, const std::vector<std::string>& arguments,
+    const std::map<std::string, std::optional<std::string>>& environment, int extraDescriptor)
+    : FCapture(new TTempFolder) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, FCapture->File("err").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (extraDescriptor >= 0)
+    posix_spawn_file_actions_adddup2(&actions, extraDescriptor, 3);
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> envp = MergedEnvironment(environment);
+  std::vector<char*> argvPointers = Pointers(argv);
+  std::vector<char*> envpPointers = Pointers(envp);
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), &actions, nullptr, argvPointers.data(),
+                  envpPointers.data()) == 0)
+    FPid = child;
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+TBackgroundProcess::~TBackgroundProcess() {
+  if (FPid > 0 && FExitCode < 0 && waitpid(FPid, nullptr, WNOHANG) == 0) {
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+  }
+  delete FCapture;
+}
+
+int TBackgroundProcess::Wait(double timeoutSeconds) {
+  if (FPid <= 0 || FExitCode >= 0)
+    return FExitCode;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  int status = 0;
+  while (Clock::now() < deadline) {
+    if (waitpid(FPid, &status, WNOHANG) == FPid) {
+      FExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return FExitCode;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -1;
+}
+
+std::string TBackgroundProcess::Errors() const { return ReadBytes(FCapture->File("err")); }
+
 bool WaitForFile(const std::string& path, double timeoutSeconds) {
   const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
   std::error_code ignored;

@@ -1,6 +1,8 @@
 #pragma once
 // Runs a real program as a separate process, as a user would start it.
 
+#include "TestSupport.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +21,29 @@ struct TProcessResult {
 TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::map<std::string, std::optional<std::string>>& environment,
                           double timeoutSeconds = 20);
+
+// A program left running while the test works with it; killed, if still
+// running, when destroyed.
+class TBackgroundProcess {
+public:
+  // extraDescriptor, when not negative, is passed to the program as fd 3.
+  TBackgroundProcess(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::optional<std::string>>& environment,
+                     int extraDescriptor = -1);
+  ~TBackgroundProcess();
+  TBackgroundProcess(const TBackgroundProcess&) = delete;
+  TBackgroundProcess& operator=(const TBackgroundProcess&) = delete;
+
+  bool Started() const { return FPid > 0; }
+  // The exit code once it has exited, -1 when it did not within the time.
+  int Wait(double timeoutSeconds);
+  std::string Errors() const;
+
+private:
+  int FPid = -1;
+  int FExitCode = -1;
+  TTempFolder* FCapture;
+};
 
 // Waits until a file exists and is not empty; false after timeoutSeconds.
 bool WaitForFile(const std::string& path, double timeoutSeconds = 5);

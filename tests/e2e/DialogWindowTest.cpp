@@ -1,0 +1,133 @@
+// The real Launcher with "-options" in a real window on an X server (Xvfb),
+// driven by key presses sent with xdotool, as a player would use it.
+
+#include "Process.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// An X server of the test's own, on the display number it picks itself.
+class TXServer {
+public:
+  TXServer() {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+      return;
+    FServer = std::make_unique<test::TBackgroundProcess>(
+        "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+        std::map<std::string, std::optional<std::string>>{}, pipe[1]);
+    ::close(pipe[1]);
+    char number[16] = {};
+    const ssize_t got = ::read(pipe[0], number, sizeof number - 1);
+    ::close(pipe[0]);
+    if (got > 0)
+      FDisplay = ":" + std::string(number, static_cast<std::size_t>(got - 1));
+  }
+  const std::string& Display() const { return FDisplay; }
+
+private:
+  std::unique_ptr<test::TBackgroundProcess> FServer;
+  std::string FDisplay;
+};
+
+// 1280 X 720, 32 bits, 60 Hz and a joystick sensitivity of 0, which the
+// dialog shows as 1 and saves as 1: a save is seen in the file.
+std::string SettingsWithJoystick(char joystick) {
+  return "\x00\x05\xD0\x02\x20\x3C\x2C"s + joystick + "\x00\x00\x00\x00"s + "\x0A\x00\x00\x00"s +
+         test::Counted("Alice\r\nBob\r\n") + std::string(4 + 12 + 10 + 4 + 8 + 1 + 4, '\0');
+}
+const std::string Stored = SettingsWithJoystick('\0');
+const std::string Saved = SettingsWithJoystick('\1');
+
+class DialogWindow : public testing::Test {
+protected:
+  static inline std::unique_ptr<TXServer> server;
+  test::TTempFolder root;
+  fs::path game = root.Path() / "game";
+  std::string settings = (root.Path() / "data" / "Tavelune" / "GameCfg.cfg").string();
+  std::string report = root.File("report");
+
+  static void SetUpTestSuite() { server = std::make_unique<TXServer>(); }
+  static void TearDownTestSuite() { server.reset(); }
+
+  void SetUp() override {
+    ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start";
+    fs::create_directories(game);
+    fs::create_directories(fs::path(settings).parent_path());
+    fs::copy_file(LAUNCHER_PROGRAM, game / "Launcher");
+    fs::copy_file(LAUNCHER_MODULE, game / fs::path(LAUNCHER_MODULE).filename());
+    fs::copy_file(STAND_IN_GAME, game / "Ombrel.exe");
+    test::WriteBytes(settings, Stored);
+  }
+
+  std::map<std::string, std::optional<std::string>> Environment() const {
+    return {{"DISPLAY", server->Display()},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"QT_QPA_PLATFORM", std::nullopt},
+            {"XDG_DATA_HOME", (root.Path() / "data").string()},
+            {"XDG_RUNTIME_DIR", root.Path().string()},
+            {"GAME_REPORT", report}};
+  }
+
+  test::TProcessResult Xdotool(const std::vector<std::string>& arguments) const {
+    return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), 10);
+  }
+
+  // The dialog's window, once it is shown and has the keyboard focus.
+  std::string WaitForDialog() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const test::TProcessResult found = Xdotool({"search", "--onlyvisible", "--name", "^Launch Tavelune!$"});
+      if (found.ExitCode == 0 && !found.Output.empty()) {
+        const std::string window = found.Output.substr(0, found.Output.find('\n'));
+        Xdotool({"windowfocus", "--sync", window});
+        // Give the window a moment to take the focus and put it on Close.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return window;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+  }
+};
+
+TEST_F(DialogWindow, EnterAtOnceClosesTheLauncherAndSaves) {
+  test::TBackgroundProcess launcher((game / "Launcher").string(), {"-options"}, Environment());
+  ASSERT_FALSE(WaitForDialog().empty()) << launcher.Errors();
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
+  EXPECT_EQ(test::ReadBytes(settings), Saved);
+  EXPECT_FALSE(test::WaitForFile(report, 0.3)) << "the game started";
+}
+
+TEST_F(DialogWindow, TabTabEnterLaunchesTheGame) {
+  test::TBackgroundProcess launcher((game / "Launcher").string(), {"-options"}, Environment());
+  ASSERT_FALSE(WaitForDialog().empty()) << launcher.Errors();
+  Xdotool({"key", "Tab", "Tab", "Return"});
+  EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
+  ASSERT_TRUE(test::WaitForFile(report, 5)) << "the game did not start";
+  EXPECT_NE(test::ReadBytes(report).find("cwd=" + game.string() + "\n"), std::string::npos);
+  EXPECT_EQ(test::ReadBytes(settings), Saved);
+}
+
+TEST_F(DialogWindow, EscapeDoesNotCloseTheDialog) {
+  test::TBackgroundProcess launcher((game / "Launcher").string(), {"-options"}, Environment());
+  ASSERT_FALSE(WaitForDialog().empty()) << launcher.Errors();
+  Xdotool({"key", "Escape"});
+  EXPECT_EQ(launcher.Wait(1), -1) << "the launcher ended";
+  EXPECT_EQ(test::ReadBytes(settings), Stored);
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
+}
+
+} // namespace
