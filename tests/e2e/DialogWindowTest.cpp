@@ -30,10 +30,21 @@ public:
     char number[16] = {};
     const ssize_t got = ::read(pipe[0], number, sizeof number - 1);
     ::close(pipe[0]);
-    if (got > 0)
-      FDisplay = ":" + std::string(number, static_cast<std::size_t>(got - 1));
+    if (got <= 0)
+      return;
+    const std::string display = ":" + std::string(number, static_cast<std::size_t>(got - 1));
+    // Serving once a client gets an answer from it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (test::RunProgram("/usr/bin/xdotool", {"getdisplaygeometry"}, {{"DISPLAY", display}}, 5)
+              .ExitCode == 0) {
+        FDisplay = display;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   const std::string& Display() const { return FDisplay; }
+  std::string Errors() const { return FServer ? FServer->Errors() : "no server"; }
 
 private:
   std::unique_ptr<test::TBackgroundProcess> FServer;
@@ -61,7 +72,7 @@ protected:
   static void TearDownTestSuite() { server.reset(); }
 
   void SetUp() override {
-    ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start: " << server->Errors();
     fs::create_directories(game);
     fs::create_directories(fs::path(settings).parent_path());
     fs::copy_file(LAUNCHER_PROGRAM, game / "Launcher");
@@ -83,10 +94,11 @@ protected:
     return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), 10);
   }
 
-  // The dialog's window, once it is shown and has the keyboard focus.
-  std::string WaitForDialog() const {
+  // The dialog's window, once it is shown and has the keyboard focus; empty
+  // when the launcher ended or no window came.
+  std::string WaitForDialog(test::TBackgroundProcess& launcher) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline && launcher.Wait(0) == -1) {
       const test::TProcessResult found = Xdotool({"search", "--onlyvisible", "--name", "^Launch Tavelune!$"});
       if (found.ExitCode == 0 && !found.Output.empty()) {
         const std::string window = found.Output.substr(0, found.Output.find('\n'));
@@ -103,7 +115,8 @@ protected:
 
 TEST_F(DialogWindow, EnterAtOnceClosesTheLauncherAndSaves) {
   test::TBackgroundProcess launcher((game / "Launcher").string(), {"-options"}, Environment());
-  ASSERT_FALSE(WaitForDialog().empty()) << launcher.Errors();
+  ASSERT_FALSE(WaitForDialog(launcher).empty())
+      << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
   Xdotool({"key", "Return"});
   EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
   EXPECT_EQ(test::ReadBytes(settings), Saved);
@@ -112,7 +125,8 @@ TEST_F(DialogWindow, EnterAtOnceClosesTheLauncherAndSaves) {
 
 TEST_F(DialogWindow, TabTabEnterLaunchesTheGame) {
   test::TBackgroundProcess launcher((game / "Launcher").string(), {"-options"}, Environment());
-  ASSERT_FALSE(WaitForDialog().empty()) << launcher.Errors();
+  ASSERT_FALSE(WaitForDialog(launcher).empty())
+      << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
   Xdotool({"key", "Tab", "Tab", "Return"});
   EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
   ASSERT_TRUE(test::WaitForFile(report, 5)) << "the game did not start";
@@ -122,7 +136,8 @@ TEST_F(DialogWindow, TabTabEnterLaunchesTheGame) {
 
 TEST_F(DialogWindow, EscapeDoesNotCloseTheDialog) {
   test::TBackgroundProcess launcher((game / "Launcher").string(), {"-options"}, Environment());
-  ASSERT_FALSE(WaitForDialog().empty()) << launcher.Errors();
+  ASSERT_FALSE(WaitForDialog(launcher).empty())
+      << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
   Xdotool({"key", "Escape"});
   EXPECT_EQ(launcher.Wait(1), -1) << "the launcher ended";
   EXPECT_EQ(test::ReadBytes(settings), Stored);

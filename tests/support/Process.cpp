@@ -113,9 +113,13 @@ TBackgroundProcess::TBackgroundProcess(
 }
 
 TBackgroundProcess::~TBackgroundProcess() {
-  if (FPid > 0 && FExitCode < 0 && waitpid(FPid, nullptr, WNOHANG) == 0) {
-    kill(FPid, SIGKILL);
-    waitpid(FPid, nullptr, 0);
+  // A polite end first, so that a server can remove its sockets and locks.
+  if (FPid > 0 && Wait(0) < 0) {
+    kill(FPid, SIGTERM);
+    if (Wait(2) < 0) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+    }
   }
   delete FCapture;
 }
@@ -124,15 +128,16 @@ int TBackgroundProcess::Wait(double timeoutSeconds) {
   if (FPid <= 0 || FExitCode >= 0)
     return FExitCode;
   const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  int status = 0;
-  while (Clock::now() < deadline) {
+  for (;;) {
+    int status = 0;
     if (waitpid(FPid, &status, WNOHANG) == FPid) {
       FExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return FExitCode;
     }
+    if (Clock::now() >= deadline)
+      return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return -1;
 }
 
 std::string TBackgroundProcess::Errors() const { return ReadBytes(FCapture->File("err")); }
