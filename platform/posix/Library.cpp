@@ -10,7 +10,7 @@ TSharedLibrary::~TSharedLibrary() {
 }
 
 std::string TSharedLibrary::Open(const std::string& path) {
-  FHandle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  FHandle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (FHandle != nullptr)
     return {};
   const char* reason = ::dlerror();

@@ -32,7 +32,9 @@ public:
     ::close(pipe[0]);
     if (got <= 0)
       return;
-    const std::string display = ":" + std::string(number, static_cast<std::size_t>(got - 1));
+    std::string digits(number); // the number and a line break
+    digits.erase(digits.find_first_not_of("0123456789"));
+    const std::string display = ":" + digits;
     // Serving once a client gets an answer from it.
     for (int attempt = 0; attempt < 100; ++attempt) {
       if (test::RunProgram("/usr/bin/xdotool", {"getdisplaygeometry"}, {{"DISPLAY", display}}, 5)
@@ -54,8 +56,10 @@ private:
 // 1280 X 720, 32 bits, 60 Hz and a joystick sensitivity of 0, which the
 // dialog shows as 1 and saves as 1: a save is seen in the file.
 std::string SettingsWithJoystick(char joystick) {
-  return "\x00\x05\xD0\x02\x20\x3C\x2C"s + joystick + "\x00\x00\x00\x00"s + "\x0A\x00\x00\x00"s +
-         test::Counted("Alice\r\nBob\r\n") + std::string(4 + 12 + 10 + 4 + 8 + 1 + 4, '\0');
+  std::string bytes = "\x00\x05\xD0\x02\x20\x3C\x2C\x00\x00\x00\x00\x00\x0A\x00\x00\x00"s +
+                      test::Counted("Alice\r\nBob\r\n") + std::string(4 + 12 + 10 + 4 + 8 + 1 + 4, '\0');
+  bytes[7] = joystick;
+  return bytes;
 }
 const std::string Stored = SettingsWithJoystick('\0');
 const std::string Saved = SettingsWithJoystick('\1');
