@@ -27,13 +27,14 @@ public:
         "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
         std::map<std::string, std::optional<std::string>>{}, pipe[1]);
     ::close(pipe[1]);
-    char number[16] = {};
-    const ssize_t got = ::read(pipe[0], number, sizeof number - 1);
+    // Xvfb writes the display's number and a line break once it listens.
+    std::string digits;
+    char c = 0;
+    while (digits.size() < 16 && ::read(pipe[0], &c, 1) == 1 && c != '\n')
+      digits += c;
     ::close(pipe[0]);
-    if (got <= 0)
+    if (digits.empty() || c != '\n')
       return;
-    std::string digits(number); // the number and a line break
-    digits.erase(digits.find_first_not_of("0123456789"));
     const std::string display = ":" + digits;
     // Serving once a client gets an answer from it.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -66,14 +67,12 @@ const std::string Saved = SettingsWithJoystick('\1');
 
 class DialogWindow : public testing::Test {
 protected:
-  static inline std::unique_ptr<TXServer> server;
+  // A server for each test, so that no key or focus of one reaches the next.
+  std::unique_ptr<TXServer> server = std::make_unique<TXServer>();
   test::TTempFolder root;
   fs::path game = root.Path() / "game";
   std::string settings = (root.Path() / "data" / "Tavelune" / "GameCfg.cfg").string();
   std::string report = root.File("report");
-
-  static void SetUpTestSuite() { server = std::make_unique<TXServer>(); }
-  static void TearDownTestSuite() { server.reset(); }
 
   void SetUp() override {
     ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start: " << server->Errors();
@@ -98,12 +97,12 @@ protected:
     return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), 10);
   }
 
-  // The dialog's window, once it is shown and has the keyboard focus; empty
-  // when the launcher ended or no window came.
-  std::string WaitForDialog(test::TBackgroundProcess& launcher) const {
+  // The window with this title, once it is shown and has the keyboard focus;
+  // empty when the launcher ended or no such window came.
+  std::string WaitForWindow(test::TBackgroundProcess& launcher, const std::string& title) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && launcher.Wait(0) == -1) {
-      const test::TProcessResult found = Xdotool({"search", "--onlyvisible", "--name", "^Launch Tavelune!$"});
+      const test::TProcessResult found = Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
       if (found.ExitCode == 0 && !found.Output.empty()) {
         const std::string window = found.Output.substr(0, found.Output.find('\n'));
         Xdotool({"windowfocus", "--sync", window});
@@ -114,6 +113,10 @@ protected:
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return {};
+  }
+
+  std::string WaitForDialog(test::TBackgroundProcess& launcher) const {
+    return WaitForWindow(launcher, "Launch Tavelune!");
   }
 };
 
@@ -147,6 +150,30 @@ TEST_F(DialogWindow, EscapeDoesNotCloseTheDialog) {
   EXPECT_EQ(test::ReadBytes(settings), Stored);
   Xdotool({"key", "Return"});
   EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
+}
+
+// With a display, the last-resort report is also a message box; the
+// launcher ends once it is closed.
+TEST_F(DialogWindow, AMissingSettingsFileIsReportedInABox) {
+  std::filesystem::remove(settings);
+  test::TBackgroundProcess launcher((game / "Launcher").string(), {}, Environment());
+  ASSERT_FALSE(WaitForWindow(launcher, "Application Error").empty())
+      << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
+  EXPECT_EQ(launcher.Wait(0.5), -1) << "the launcher did not wait for OK";
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(launcher.Wait(15), 1);
+  EXPECT_NE(launcher.Errors().find("Exception EFOpenError in module Launcher at "), std::string::npos);
+}
+
+TEST_F(DialogWindow, AGameThatCannotStartIsReportedInABox) {
+  test::WriteBytes(settings, Stored); // the flag is clear: the direct path
+  std::filesystem::remove(game / "Ombrel.exe");
+  test::TBackgroundProcess launcher((game / "Launcher").string(), {}, Environment());
+  ASSERT_FALSE(WaitForWindow(launcher, "Ombrel.exe").empty())
+      << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(launcher.Wait(15), 0);
+  EXPECT_NE(launcher.Errors().find("Cannot start"), std::string::npos) << launcher.Errors();
 }
 
 } // namespace

@@ -132,6 +132,20 @@ TEST_F(GameInstall, TheGameRunsInASessionOfItsOwnWithACleanStart) {
   EXPECT_EQ(ignored & ~0x180000000ull, 0u) << started.at("SigIgn");
 }
 
+TEST_F(GameInstall, AnUnreachableDisplayEndsTheOptionsPathWithAMessage) {
+  test::WriteBytes(settings, WithFlag(0));
+  const test::TProcessResult result =
+      test::RunProgram((game / "Launcher").string(), {"-options"},
+                       {{"XDG_DATA_HOME", (root.Path() / "data").string()},
+                        {"DISPLAY", ":4711"},
+                        {"WAYLAND_DISPLAY", std::nullopt},
+                        {"QT_QPA_PLATFORM", std::nullopt}});
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_NE(result.Errors.find("Cannot show the options: no display"), std::string::npos)
+      << result.Errors;
+  EXPECT_EQ(test::ReadBytes(settings), WithFlag(0));
+}
+
 struct BadSettingsCase {
   const char* name;
   std::optional<std::string> bytes; // nullopt: no file at all
