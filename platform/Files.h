@@ -36,7 +36,8 @@ private:
 // Replaces a file atomically: the new content goes to a temporary file in the
 // same folder, which is flushed to disk and then renamed over the old one.
 // Until Install succeeds the old file is untouched; the destructor removes the
-// temporary of a replacement that did not complete.
+// temporary of a replacement that did not complete, and a completed one
+// removes those that replacements killed part-way left behind.
 class FileReplacement {
 public:
   FileReplacement() = default;
@@ -56,8 +57,10 @@ public:
 
 private:
   void Discard() noexcept;
+  void ReleaseLock() noexcept;
 
   int FHandle = -1;
+  int FLockHandle = -1; // holds the temporary's lock until the save ends
   std::string FTargetPath;
   std::string FTemporaryPath;
 };

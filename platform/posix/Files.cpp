@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +65,36 @@ void FlushFolder(const std::string& folder) {
   ::close(handle);
 }
 
+bool SameFile(int handle, const std::string& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(handle, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Removes the temporaries that saves of this file left when they were killed.
+// A save in progress holds a lock on its temporary; a dead one's is gone.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name,
+                            const std::string& own) {
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr)
+    return;
+  const std::string prefix = "." + name + ".";
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string found = entry->d_name;
+    if (!found.starts_with(prefix) || !found.ends_with(".tmp") || folder + found == own)
+      continue;
+    const std::string path = folder + found;
+    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (handle < 0)
+      continue;
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && SameFile(handle, path))
+      ::unlink(path.c_str());
+    ::close(handle);
+  }
+  ::closedir(listing);
+}
+
 } // namespace
 
 std::string SystemErrorText(ErrorCode code) { return std::strerror(code); }
@@ -110,6 +142,14 @@ void FileReplacement::Discard() noexcept {
     ::unlink(FTemporaryPath.c_str());
     FTemporaryPath.clear();
   }
+  ReleaseLock();
+}
+
+void FileReplacement::ReleaseLock() noexcept {
+  if (FLockHandle >= 0) {
+    ::close(FLockHandle);
+    FLockHandle = -1;
+  }
 }
 
 ErrorCode FileReplacement::Begin(const std::string& path) {
@@ -122,6 +162,10 @@ ErrorCode FileReplacement::Begin(const std::string& path) {
   const bool replacing = ::stat(FTargetPath.c_str(), &old) == 0;
   if (replacing && S_ISDIR(old.st_mode))
     return EISDIR;
+  // A file the user may not write stays as it is, as writing it in place
+  // would refuse; the rename alone would not.
+  if (replacing && ::access(FTargetPath.c_str(), W_OK) != 0)
+    return errno;
 
   const std::string folder = FolderOf(FTargetPath);
   const std::string name = FTargetPath.substr(folder.size());
@@ -134,7 +178,19 @@ ErrorCode FileReplacement::Begin(const std::string& path) {
         continue;
       return errno;
     }
+    // The lock marks the temporary as in use until the save has ended; it is
+    // held on a descriptor of its own, so that closing the written one is
+    // still checked before the rename.
+    const int lock = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || !SameFile(lock, temporary)) {
+      // Another save took it for a dead one's in the moment before the lock.
+      if (lock >= 0)
+        ::close(lock);
+      ::close(handle);
+      continue;
+    }
     FHandle = handle;
+    FLockHandle = lock;
     FTemporaryPath = std::move(temporary);
     if (replacing && S_ISREG(old.st_mode) && ::fchmod(FHandle, old.st_mode & 07777) != 0) {
       const ErrorCode code = errno;
@@ -181,7 +237,10 @@ ErrorCode FileReplacement::Install() {
     return code;
   }
   FTemporaryPath.clear();
-  FlushFolder(FolderOf(FTargetPath));
+  ReleaseLock();
+  const std::string folder = FolderOf(FTargetPath);
+  FlushFolder(folder);
+  RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()), {});
   return 0;
 }
 

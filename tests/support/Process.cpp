@@ -140,6 +140,13 @@ int TBackgroundProcess::Wait(double timeoutSeconds) {
   }
 }
 
+void TBackgroundProcess::Kill(int signal) {
+  if (FPid <= 0 || FExitCode >= 0)
+    return;
+  kill(FPid, signal);
+  Wait(10);
+}
+
 std::string TBackgroundProcess::Errors() const { return ReadBytes(FCapture->File("err")); }
 
 bool WaitForFile(const std::string& path, double timeoutSeconds) {

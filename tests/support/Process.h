@@ -35,6 +35,8 @@ public:
   TBackgroundProcess& operator=(const TBackgroundProcess&) = delete;
 
   bool Started() const { return FPid > 0; }
+  // Sends a signal and waits for the end it brings.
+  void Kill(int signal);
   // The exit code once it has exited, -1 when it did not within the time.
   int Wait(double timeoutSeconds);
   std::string Errors() const;

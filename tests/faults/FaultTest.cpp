@@ -1,0 +1,232 @@
+// Saving under faults: killed at random moments, system calls failing one by
+// one, a full disk, two savers at once, and files the user may not write.
+// After each, the settings file must load and hold one whole content.
+
+#include "FaultContent.h"
+#include "Process.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Tool = SETTINGS_TOOL;
+
+class Faults : public testing::Test {
+protected:
+  test::TTempFolder folder;
+  std::string file = folder.File("GameCfg.cfg");
+
+  void Save(int seed) { FaultContent(seed).SaveToFile(file); }
+
+  // The seed of the file's content, -1 when it does not load whole.
+  int LoadedSeed() {
+    try {
+      TCFGManager loaded;
+      loaded.LoadFromFile(file);
+      return SeedOf(loaded);
+    } catch (const std::exception&) {
+      return -1;
+    }
+  }
+
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> names = folder.Names();
+    std::erase(names, "GameCfg.cfg");
+    return names;
+  }
+};
+
+TEST_F(Faults, AKilledSaveNeverCostsTheFile) {
+  Save(1);
+  std::mt19937 random(20261215);
+  // From before the first save to well into the loop of saves.
+  std::uniform_int_distribution<int> delay(0, 30000);
+  int leftTemporaries = 0;
+  for (int kill = 0; kill < 300; ++kill) {
+    test::TBackgroundProcess saver(Tool, {"save-loop", file, "1", "2"}, {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    ASSERT_TRUE(saver.Started());
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    saver.Kill(SIGKILL);
+    const int seed = LoadedSeed();
+    ASSERT_TRUE(seed == 1 || seed == 2) << "after kill " << kill;
+    leftTemporaries += Temporaries().empty() ? 0 : 1;
+  }
+  std::printf("  killed 300 savers; %d died within a save, leaving its temporary\n", leftTemporaries);
+  EXPECT_GT(leftTemporaries, 0) << "no kill landed within a save";
+  Save(2);
+  EXPECT_EQ(LoadedSeed(), 2);
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{}) << "a later save leaves none behind";
+}
+
+TEST_F(Faults, TwoSaversAndAReaderAtOnce) {
+  Save(3);
+  test::TBackgroundProcess first(Tool, {"save-count", file, "3", "150"}, {});
+  test::TBackgroundProcess second(Tool, {"save-count", file, "4", "150"}, {});
+  int loads = 0;
+  while (first.Wait(0) < 0 || second.Wait(0) < 0) {
+    const int seed = LoadedSeed();
+    ASSERT_TRUE(seed == 3 || seed == 4) << "load " << loads;
+    ++loads;
+  }
+  EXPECT_EQ(first.Wait(0), 0) << first.Errors();
+  EXPECT_EQ(second.Wait(0), 0) << second.Errors();
+  EXPECT_GT(loads, 0);
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+struct SyscallCase {
+  const char* name;         // the system call, as strace names it
+  const char* failure;      // what a save that cannot recover reports
+};
+
+class SyscallFault : public Faults, public testing::WithParamInterface<SyscallCase> {
+protected:
+  // How many calls of the system call come before the save, and in it.
+  std::pair<int, int> CountCalls() {
+    const std::string log = folder.File("trace.log");
+    const test::TProcessResult traced = test::RunProgram(
+        "/usr/bin/strace", {"-f", "-qq", "-o", log, "-e", std::string("trace=getppid,") + GetParam().name,
+                            Tool, "save", file, "2"},
+        {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    EXPECT_EQ(traced.ExitCode, 0) << traced.Errors;
+    const std::regex call("^(\\d+ +)?" + std::string(GetParam().name) + "\\(");
+    int before = 0, during = 0, markers = 0;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("getppid(") != std::string::npos)
+        ++markers;
+      else if (std::regex_search(line, call))
+        ++(markers == 0 ? before : during);
+    }
+    fs::remove(log);
+    EXPECT_EQ(markers, 2);
+    return {before, markers == 2 ? during : 0};
+  }
+};
+
+TEST_P(SyscallFault, EachFailingCallLeavesTheOldFileOrCompletesTheSave) {
+  const std::string name = GetParam().name;
+  Save(1);
+  const auto [before, during] = CountCalls();
+  ASSERT_GT(during, 0) << "the save makes no " << name << " call: injecting tests nothing";
+  Save(1);
+  const std::string old = test::ReadBytes(file);
+
+  int failed = 0;
+  for (int n = before + 1; n <= before + during; ++n) {
+    SCOPED_TRACE(name + " call " + std::to_string(n - before) + " of the save fails");
+    test::WriteBytes(file, old);
+    const test::TProcessResult result = test::RunProgram(
+        "/usr/bin/strace",
+        {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + name, "-e",
+         "inject=" + name + ":error=EIO:when=" + std::to_string(n), Tool, "save", file, "2"},
+        {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    if (result.ExitCode == 0) {
+      EXPECT_EQ(LoadedSeed(), 2);
+    } else {
+      ++failed;
+      EXPECT_EQ(result.ExitCode, 1) << result.Errors;
+      std::string expected = GetParam().failure;
+      if (const auto at = expected.find("%s"); at != std::string::npos)
+        expected.replace(at, 2, file);
+      EXPECT_EQ(result.Errors, expected + "\n");
+      EXPECT_EQ(test::ReadBytes(file), old) << "the old file was changed";
+    }
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  }
+  std::printf("  %s: %d calls in the save, %d failures reported, %d recovered\n", name.c_str(),
+              during, failed, during - failed);
+  EXPECT_GT(failed, 0) << "no failing " << name << " call made the save fail";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SyscallFault,
+    testing::Values(
+        SyscallCase{"openat", "EFCreateError: Cannot create file \"%s\". Input/output error"},
+        SyscallCase{"write", "EWriteError: Stream write error"},
+        SyscallCase{"fsync", "EWriteError: Stream write error"},
+        SyscallCase{"fchmod", "EFCreateError: Cannot create file \"%s\". Input/output error"},
+        SyscallCase{"rename", "EFCreateError: Cannot create file \"%s\". Input/output error"},
+        SyscallCase{"close", "EWriteError: Stream write error"}),
+    test::CaseName());
+
+TEST_F(Faults, AFullDiskKeepsTheOldFile) {
+  const std::string disk = folder.File("disk");
+  fs::create_directory(disk);
+  const std::string script =
+      "mount -t tmpfs -o size=256k tmpfs \"$0\" || exit 100\n"
+      "\"$1\" save \"$0/GameCfg.cfg\" 1 || exit 101\n"
+      "cp \"$0/GameCfg.cfg\" \"$2/old\"\n"
+      "dd if=/dev/zero of=\"$0/filler\" bs=4096 2>/dev/null\n"
+      "\"$1\" save \"$0/GameCfg.cfg\" 2 2> \"$2/errors\"; echo $? > \"$2/code\"\n"
+      "cmp -s \"$2/old\" \"$0/GameCfg.cfg\" && echo same > \"$2/same\"\n"
+      "ls -A \"$0\" > \"$2/names\"\n";
+  test::TProcessResult result = test::RunProgram(
+      "/usr/bin/unshare", {"-m", "/bin/sh", "-c", script, disk, Tool, folder.Path().string()},
+      {{"ASAN_OPTIONS", "detect_leaks=0"}});
+  if (result.ExitCode != 0)
+    result = test::RunProgram("/usr/bin/unshare", {"-rm", "/bin/sh", "-c", script, disk, Tool,
+                                                   folder.Path().string()},
+                              {{"ASAN_OPTIONS", "detect_leaks=0"}});
+  if (result.ExitCode == 100 || !fs::exists(folder.File("code")))
+    GTEST_SKIP() << "no private tmpfs can be mounted here: " << result.Errors;
+  ASSERT_EQ(result.ExitCode, 0) << result.Errors;
+  EXPECT_EQ(test::ReadBytes(folder.File("code")), "1\n");
+  EXPECT_EQ(test::ReadBytes(folder.File("errors")), "EWriteError: Stream write error\n");
+  EXPECT_TRUE(fs::exists(folder.File("same"))) << "the old file was changed";
+  EXPECT_EQ(test::ReadBytes(folder.File("names")), "GameCfg.cfg\nfiller\n");
+}
+
+struct PermissionCase {
+  const char* name;
+  mode_t folderMode;
+  mode_t fileMode;
+};
+
+class Permission : public Faults, public testing::WithParamInterface<PermissionCase> {};
+
+// Root writes anything, so these run as the unprivileged user "nobody".
+TEST_P(Permission, AFileTheUserMayNotWriteStaysAsItIs) {
+  const std::string data = folder.File("data");
+  fs::create_directory(data);
+  const std::string settings = data + "/GameCfg.cfg";
+  FaultContent(1).SaveToFile(settings);
+  const std::string old = test::ReadBytes(settings);
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chown(settings.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(settings.c_str(), GetParam().fileMode), 0);
+  ASSERT_EQ(::chmod(data.c_str(), GetParam().folderMode), 0);
+
+  const test::TProcessResult result = test::RunProgram(
+      "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", Tool, "save", settings, "2"},
+      {{"ASAN_OPTIONS", "detect_leaks=0"}});
+  if (result.ExitCode != 1 && result.Errors.find("EFCreateError") == std::string::npos)
+    GTEST_SKIP() << "cannot run as nobody here (exit " << result.ExitCode << "): " << result.Errors;
+  EXPECT_EQ(result.Errors,
+            "EFCreateError: Cannot create file \"" + settings + "\". Permission denied\n");
+  EXPECT_EQ(test::ReadBytes(settings), old);
+  ::chmod(data.c_str(), 0755);
+  EXPECT_EQ(fs::directory_iterator(data) == fs::directory_iterator(), false);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(data))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"GameCfg.cfg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Permission,
+                         testing::Values(PermissionCase{"ReadOnlyFolder", 0555, 0644},
+                                         PermissionCase{"ReadOnlyFile", 0777, 0444}),
+                         test::CaseName());
+
+} // namespace

@@ -1,0 +1,59 @@
+// A helper for the fault tests: saves or loads a settings file in a process
+// of its own, so that a test can kill it, starve it or fail its system calls.
+//
+//   settings_tool save FILE SEED         one save of the content for SEED
+//   settings_tool save-loop FILE A B     saves A and B in turn until killed
+//   settings_tool save-count FILE SEED N N saves of the content for SEED
+//   settings_tool check FILE A B         loads FILE; exit 0 if it holds A or B
+//
+// A failure prints "ClassName: message" on standard error and exits with 1.
+// Around the save of "save" it calls getppid(), which it uses for nothing
+// else, so that a trace can tell the save's own system calls apart.
+
+#include "FaultContent.h"
+
+#include "Exceptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  if (argc < 4)
+    return 2;
+  const std::string mode = argv[1];
+  const std::string file = argv[2];
+  try {
+    if (mode == "save") {
+      const TCFGManager content = FaultContent(std::atoi(argv[3]));
+      (void)::getppid();
+      content.SaveToFile(file);
+      (void)::getppid();
+      return 0;
+    }
+    if (mode == "save-loop" && argc == 5) {
+      const TCFGManager a = FaultContent(std::atoi(argv[3]));
+      const TCFGManager b = FaultContent(std::atoi(argv[4]));
+      for (unsigned long round = 0;; ++round)
+        (round % 2 == 0 ? a : b).SaveToFile(file);
+    }
+    if (mode == "save-count" && argc == 5) {
+      const TCFGManager content = FaultContent(std::atoi(argv[3]));
+      for (int i = 0; i < std::atoi(argv[4]); ++i)
+        content.SaveToFile(file);
+      return 0;
+    }
+    if (mode == "check" && argc == 5) {
+      TCFGManager loaded;
+      loaded.LoadFromFile(file);
+      const int seed = SeedOf(loaded);
+      return seed == std::atoi(argv[3]) || seed == std::atoi(argv[4]) ? 0 : 3;
+    }
+  } catch (const Exception& error) {
+    std::fprintf(stderr, "%s: %s\n", error.ClassName(), error.what());
+    return 1;
+  }
+  return 2;
+}
