@@ -113,6 +113,8 @@ LAUNCHER_EXPORT int LauncherRunOptions(int, char**, const TOptionsFolders* folde
     InitializeGameConsts(TGameFolders{folders->DataPath, folders->CachePath, folders->LevelsPath});
     SetShellErrorBox(&ShowShellErrorBox);
     QApplication application(QtArgc, QtArgv);
+    // Window managers find the icon through the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavelune.Launcher"));
     {
       TLaunchOmbrelWindow window;
       window.ShowCentred();
