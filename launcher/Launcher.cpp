@@ -36,41 +36,36 @@ bool DisplayConfigured() {
   return false;
 }
 
-// The options module beside the executable, loaded on first use and kept
-// until the process ends.
-const platform::TSharedLibrary* OptionsModule(std::string& error) {
+// A function of the options module beside the executable, which is loaded on
+// first use and kept until the process ends. Null, with standard error told
+// why, when the module or the function cannot be had.
+template <class Function> Function OptionsModuleFunction(const char* symbol) {
   static const std::string path =
       ExecutableFolder() + platform::SharedLibraryFileName(OptionsModuleName);
   static auto* library = new platform::TSharedLibrary;
   static const std::string loadError = library->Open(path);
-  error = loadError.empty() ? std::string() : "Cannot load \"" + path + "\": " + loadError;
-  return loadError.empty() ? library : nullptr;
+  if (!loadError.empty()) {
+    std::fprintf(stderr, "Cannot load \"%s\": %s\n", path.c_str(), loadError.c_str());
+    return nullptr;
+  }
+  const auto function = reinterpret_cast<Function>(library->Symbol(symbol));
+  if (function == nullptr)
+    std::fprintf(stderr, "\"%s\" has no function %s.\n", path.c_str(), symbol);
+  return function;
 }
 
 // Shows text in a message box when there is a display to show it on.
 void ShowErrorBox(const std::string& title, const std::string& text) {
   if (!DisplayConfigured())
     return;
-  std::string error;
-  const platform::TSharedLibrary* module = OptionsModule(error);
-  const auto show = module ? reinterpret_cast<TShowErrorBoxFunction>(module->Symbol(ShowErrorBoxSymbol))
-                           : nullptr;
-  if (show == nullptr) {
-    std::fprintf(stderr, "%s\n", error.empty() ? "The options module has no message box." : error.c_str());
-    return;
-  }
-  show(title.c_str(), text.c_str());
+  if (const auto show = OptionsModuleFunction<TShowErrorBoxFunction>(ShowErrorBoxSymbol))
+    show(title.c_str(), text.c_str());
 }
 
 int RunOptions(int argc, char** argv) {
-  std::string error;
-  const platform::TSharedLibrary* module = OptionsModule(error);
-  const auto run = module ? reinterpret_cast<TRunOptionsFunction>(module->Symbol(RunOptionsSymbol))
-                          : nullptr;
-  if (run == nullptr) {
-    std::fprintf(stderr, "%s\n", error.empty() ? "The options module has no dialog." : error.c_str());
+  const auto run = OptionsModuleFunction<TRunOptionsFunction>(RunOptionsSymbol);
+  if (run == nullptr)
     return 1;
-  }
   const TOptionsFolders folders{GameDataPath.c_str(), GameCachePath.c_str(), LevelsPath.c_str()};
   return run(argc, argv, &folders);
 }

@@ -32,11 +32,18 @@ bool EnvironmentSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// A server that is there may still drop one new client when it is busy; a
+// few tries tell that apart from one that is not there.
 bool X11Reachable() {
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool reachable = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return reachable;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reachable = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (reachable)
+      return true;
+    ::usleep(50 * 1000);
+  }
+  return false;
 }
 
 bool WaylandReachable() {

@@ -93,8 +93,28 @@ protected:
             {"GAME_REPORT", report}};
   }
 
+  // Xvfb here now and then drops a new client at once; such a refusal is
+  // the test machine's, so the call is made again.
   test::TProcessResult Xdotool(const std::vector<std::string>& arguments) const {
-    return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), 10);
+    test::TProcessResult result;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      result = test::RunProgram("/usr/bin/xdotool", arguments, Environment(), 10);
+      if (result.Errors.find("Can't open display") == std::string::npos)
+        break;
+    }
+    return result;
+  }
+
+  // Starts the launcher; again when the X server refused its connection.
+  std::unique_ptr<test::TBackgroundProcess> StartLauncher(const std::vector<std::string>& arguments) {
+    for (int attempt = 0;; ++attempt) {
+      auto launcher = std::make_unique<test::TBackgroundProcess>((game / "Launcher").string(),
+                                                                 arguments, Environment());
+      launcher->Wait(1);
+      const std::string errors = launcher->Errors();
+      if (attempt == 9 || errors.find("could not connect to display") == std::string::npos)
+        return launcher;
+    }
   }
 
   // The window with this title, once it is shown and has the keyboard focus;
@@ -105,8 +125,14 @@ protected:
       const test::TProcessResult found = Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
       if (found.ExitCode == 0 && !found.Output.empty()) {
         const std::string window = found.Output.substr(0, found.Output.find('\n'));
-        Xdotool({"windowfocus", "--sync", window});
-        // Give the window a moment to take the focus and put it on Close.
+        // Keys go to the focused window: wait until the server says it is
+        // ours, then give the toolkit a moment to put the focus on Close.
+        for (int tries = 0; tries < 100; ++tries) {
+          Xdotool({"windowfocus", "--sync", window});
+          if (Xdotool({"getwindowfocus"}).Output == window + "\n")
+            break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return window;
       }
@@ -121,7 +147,8 @@ protected:
 };
 
 TEST_F(DialogWindow, EnterAtOnceClosesTheLauncherAndSaves) {
-  test::TBackgroundProcess launcher((game / "Launcher").string(), {"-options"}, Environment());
+  auto started = StartLauncher({"-options"});
+  test::TBackgroundProcess& launcher = *started;
   ASSERT_FALSE(WaitForDialog(launcher).empty())
       << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
   Xdotool({"key", "Return"});
@@ -131,7 +158,8 @@ TEST_F(DialogWindow, EnterAtOnceClosesTheLauncherAndSaves) {
 }
 
 TEST_F(DialogWindow, TabTabEnterLaunchesTheGame) {
-  test::TBackgroundProcess launcher((game / "Launcher").string(), {"-options"}, Environment());
+  auto started = StartLauncher({"-options"});
+  test::TBackgroundProcess& launcher = *started;
   ASSERT_FALSE(WaitForDialog(launcher).empty())
       << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
   Xdotool({"key", "Tab", "Tab", "Return"});
@@ -142,7 +170,8 @@ TEST_F(DialogWindow, TabTabEnterLaunchesTheGame) {
 }
 
 TEST_F(DialogWindow, EscapeDoesNotCloseTheDialog) {
-  test::TBackgroundProcess launcher((game / "Launcher").string(), {"-options"}, Environment());
+  auto started = StartLauncher({"-options"});
+  test::TBackgroundProcess& launcher = *started;
   ASSERT_FALSE(WaitForDialog(launcher).empty())
       << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
   Xdotool({"key", "Escape"});
@@ -156,7 +185,8 @@ TEST_F(DialogWindow, EscapeDoesNotCloseTheDialog) {
 // launcher ends once it is closed.
 TEST_F(DialogWindow, AMissingSettingsFileIsReportedInABox) {
   std::filesystem::remove(settings);
-  test::TBackgroundProcess launcher((game / "Launcher").string(), {}, Environment());
+  auto started = StartLauncher({});
+  test::TBackgroundProcess& launcher = *started;
   ASSERT_FALSE(WaitForWindow(launcher, "Application Error").empty())
       << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
   EXPECT_EQ(launcher.Wait(0.5), -1) << "the launcher did not wait for OK";
@@ -168,7 +198,8 @@ TEST_F(DialogWindow, AMissingSettingsFileIsReportedInABox) {
 TEST_F(DialogWindow, AGameThatCannotStartIsReportedInABox) {
   test::WriteBytes(settings, Stored); // the flag is clear: the direct path
   std::filesystem::remove(game / "Ombrel.exe");
-  test::TBackgroundProcess launcher((game / "Launcher").string(), {}, Environment());
+  auto started = StartLauncher({});
+  test::TBackgroundProcess& launcher = *started;
   ASSERT_FALSE(WaitForWindow(launcher, "Ombrel.exe").empty())
       << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
   Xdotool({"key", "Return"});

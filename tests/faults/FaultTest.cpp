@@ -50,12 +50,15 @@ protected:
 TEST_F(Faults, AKilledSaveNeverCostsTheFile) {
   Save(1);
   std::mt19937 random(20261215);
-  // From before the first save to well into the loop of saves.
-  std::uniform_int_distribution<int> delay(0, 30000);
+  // Counted from the first temporary the saver makes, whatever its start took.
+  std::uniform_int_distribution<int> delay(0, 3000);
   int leftTemporaries = 0;
   for (int kill = 0; kill < 300; ++kill) {
     test::TBackgroundProcess saver(Tool, {"save-loop", file, "1", "2"}, {{"ASAN_OPTIONS", "detect_leaks=0"}});
     ASSERT_TRUE(saver.Started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Temporaries().empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     saver.Kill(SIGKILL);
     const int seed = LoadedSeed();
