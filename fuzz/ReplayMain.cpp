@@ -1,5 +1,5 @@
 // Runs the fuzz target once on every file in the folders named on the command
-// line, without the fuzzer: the seed corpus as a regression test.
+// line, without the fuzzer: the starting corpus as a regression test.
 
 #include <cstdint>
 #include <cstdio>

@@ -43,10 +43,10 @@ std::string RandomSuffix() {
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned char bytes[8] = {};
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    const auto seed = static_cast<unsigned long>(::getpid()) ^
+    const auto mix = static_cast<unsigned long>(::getpid()) ^
                       static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&bytes));
     for (std::size_t i = 0; i < sizeof bytes; ++i)
-      bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+      bytes[i] = static_cast<unsigned char>(mix >> (i * 5));
   }
   std::string suffix;
   for (const unsigned char byte : bytes)

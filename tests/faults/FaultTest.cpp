@@ -27,14 +27,14 @@ protected:
   test::TTempFolder folder;
   std::string file = folder.File("GameCfg.cfg");
 
-  void Save(int seed) { FaultContent(seed).SaveToFile(file); }
+  void Save(int variant) { FaultContent(variant).SaveToFile(file); }
 
-  // The seed of the file's content, -1 when it does not load whole.
-  int LoadedSeed() {
+  // The variant of the file's content, -1 when it does not load whole.
+  int LoadedVariant() {
     try {
       TCFGManager loaded;
       loaded.LoadFromFile(file);
-      return SeedOf(loaded);
+      return VariantOf(loaded);
     } catch (const std::exception&) {
       return -1;
     }
@@ -61,14 +61,14 @@ TEST_F(Faults, AKilledSaveNeverCostsTheFile) {
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     saver.Kill(SIGKILL);
-    const int seed = LoadedSeed();
-    ASSERT_TRUE(seed == 1 || seed == 2) << "after kill " << kill;
+    const int variant = LoadedVariant();
+    ASSERT_TRUE(variant == 1 || variant == 2) << "after kill " << kill;
     leftTemporaries += Temporaries().empty() ? 0 : 1;
   }
   std::printf("  killed 300 savers; %d died within a save, leaving its temporary\n", leftTemporaries);
   EXPECT_GT(leftTemporaries, 0) << "no kill landed within a save";
   Save(2);
-  EXPECT_EQ(LoadedSeed(), 2);
+  EXPECT_EQ(LoadedVariant(), 2);
   EXPECT_EQ(Temporaries(), std::vector<std::string>{}) << "a later save leaves none behind";
 }
 
@@ -78,8 +78,8 @@ TEST_F(Faults, TwoSaversAndAReaderAtOnce) {
   test::TBackgroundProcess second(Tool, {"save-count", file, "4", "150"}, {});
   int loads = 0;
   while (first.Wait(0) < 0 || second.Wait(0) < 0) {
-    const int seed = LoadedSeed();
-    ASSERT_TRUE(seed == 3 || seed == 4) << "load " << loads;
+    const int variant = LoadedVariant();
+    ASSERT_TRUE(variant == 3 || variant == 4) << "load " << loads;
     ++loads;
   }
   EXPECT_EQ(first.Wait(0), 0) << first.Errors();
@@ -136,7 +136,7 @@ TEST_P(SyscallFault, EachFailingCallLeavesTheOldFileOrCompletesTheSave) {
          "inject=" + name + ":error=EIO:when=" + std::to_string(n), Tool, "save", file, "2"},
         {{"ASAN_OPTIONS", "detect_leaks=0"}});
     if (result.ExitCode == 0) {
-      EXPECT_EQ(LoadedSeed(), 2);
+      EXPECT_EQ(LoadedVariant(), 2);
     } else {
       ++failed;
       EXPECT_EQ(result.ExitCode, 1) << result.Errors;

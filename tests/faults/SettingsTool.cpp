@@ -1,9 +1,9 @@
 // A helper for the fault tests: saves or loads a settings file in a process
 // of its own, so that a test can kill it, starve it or fail its system calls.
 //
-//   settings_tool save FILE SEED         one save of the content for SEED
+//   settings_tool save FILE VARIANT         one save of the content for VARIANT
 //   settings_tool save-loop FILE A B     saves A and B in turn until killed
-//   settings_tool save-count FILE SEED N N saves of the content for SEED
+//   settings_tool save-count FILE VARIANT N N saves of the content for VARIANT
 //   settings_tool check FILE A B         loads FILE; exit 0 if it holds A or B
 //
 // A failure prints "ClassName: message" on standard error and exits with 1.
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     if (mode == "check" && argc == 5) {
       TCFGManager loaded;
       loaded.LoadFromFile(file);
-      const int seed = SeedOf(loaded);
-      return seed == std::atoi(argv[3]) || seed == std::atoi(argv[4]) ? 0 : 3;
+      const int variant = VariantOf(loaded);
+      return variant == std::atoi(argv[3]) || variant == std::atoi(argv[4]) ? 0 : 3;
     }
   } catch (const Exception& error) {
     std::fprintf(stderr, "%s: %s\n", error.ClassName(), error.what());
