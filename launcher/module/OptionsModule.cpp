@@ -64,27 +64,34 @@ bool WaylandReachable() {
   return reachable && QFile::exists(plugin);
 }
 
+// Qt's command line: the program's name and the platform to draw on. Qt is
+// given no argument of the launcher's, which ignores all but "-options".
+char QtName[] = "Launcher";
+char QtPlatformOption[] = "-platform";
+char QtXcb[] = "xcb";
+char QtWayland[] = "wayland";
+int QtArgc = 1;
+char* QtArgv[] = {QtName, nullptr, nullptr, nullptr};
+
 // Qt ends the process when it finds no platform to draw on, so the display is
-// checked first; the platform that answered is the one Qt is told to use.
+// checked first, and the platform that answered is the one Qt is told to use
+// (on its command line, so that the game started later inherits nothing).
 bool PrepareDisplay() {
+  QtArgc = 1;
   if (EnvironmentSet("QT_QPA_PLATFORM"))
     return true;
-  if (EnvironmentSet("DISPLAY") && X11Reachable()) {
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return true;
-  }
-  if (EnvironmentSet("WAYLAND_DISPLAY") && WaylandReachable()) {
-    ::setenv("QT_QPA_PLATFORM", "wayland", 1);
-    return true;
-  }
-  return false;
+  char* platform = nullptr;
+  if (EnvironmentSet("DISPLAY") && X11Reachable())
+    platform = QtXcb;
+  else if (EnvironmentSet("WAYLAND_DISPLAY") && WaylandReachable())
+    platform = QtWayland;
+  if (platform == nullptr)
+    return false;
+  QtArgv[1] = QtPlatformOption;
+  QtArgv[2] = platform;
+  QtArgc = 3;
+  return true;
 }
-
-// The application's name for Qt's own use; Qt is given no arguments of the
-// launcher's, which ignores every argument but "-options".
-int QtArgc = 1;
-char QtName[] = "Launcher";
-char* QtArgv[] = {QtName, nullptr};
 
 void ShowShellErrorBox(const std::string& title, const std::string& text) {
   LauncherShowErrorBox(title.c_str(), text.c_str());
