@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char* GameFileName = "Ombrel.exe";
-
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
     return false;
@@ -79,7 +77,7 @@ int RunLauncher(int argc, char** argv) {
   }
   const bool showOptions = argc == 2 && SameText(argv[1], "-options");
   if (!showOptions && runLauncherNextTime == 0) {
-    ShellRun(GameFileName, "", ExecutableFolder());
+    StartGame();
     return 0;
   }
   return RunOptions(argc, argv);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char* GameFileName = "Ombrel.exe";
-
 std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 // Query values are percent-encoded but for the characters that never need it.
@@ -106,7 +104,7 @@ void TLaunchOmbrelForm::LaunchButtonClick() {
   SaveConfiguration(ConfigFileName());
   FSaveOnDestroy = false;
   // Whether or not the game starts, the launcher ends; ShellRun reports.
-  ShellRun(GameFileName, "", ExecutableFolder());
+  StartGame();
   FApplication.Terminate();
 }
 

@@ -28,3 +28,5 @@ bool ShellRun(const std::string& fileName, const std::string& parameters,
 }
 
 std::string ExecutableFolder() { return ExtractFilePath(platform::ExecutablePath()); }
+
+bool StartGame() { return ShellRun("Ombrel.exe", "", ExecutableFolder()); }

@@ -17,3 +17,7 @@ void SetShellErrorBox(TShellErrorBox box);
 
 // The folder of the running executable, ending in a path separator.
 std::string ExecutableFolder();
+
+// Starts the game "Ombrel.exe" from the launcher's own folder, with no
+// parameters, through ShellRun.
+bool StartGame();

@@ -1,6 +1,7 @@
 // The real Launcher with "-options" in a real window on an X server (Xvfb),
 // driven by key presses sent with xdotool, as a player would use it.
 
+#include "GameFolderTest.h"
 #include "Process.h"
 #include "TestSupport.h"
 
@@ -65,32 +66,19 @@ std::string SettingsWithJoystick(char joystick) {
 const std::string Stored = SettingsWithJoystick('\0');
 const std::string Saved = SettingsWithJoystick('\1');
 
-class DialogWindow : public testing::Test {
+class DialogWindow : public TGameFolderTest {
 protected:
   // A server for each test, so that no key or focus of one reaches the next.
   std::unique_ptr<TXServer> server = std::make_unique<TXServer>();
-  test::TTempFolder root;
-  fs::path game = root.Path() / "game";
-  std::string settings = (root.Path() / "data" / "Tavelune" / "GameCfg.cfg").string();
-  std::string report = root.File("report");
 
   void SetUp() override {
     ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start: " << server->Errors();
-    fs::create_directories(game);
-    fs::create_directories(fs::path(settings).parent_path());
-    fs::copy_file(LAUNCHER_PROGRAM, game / "Launcher");
-    fs::copy_file(LAUNCHER_MODULE, game / fs::path(LAUNCHER_MODULE).filename());
-    fs::copy_file(STAND_IN_GAME, game / "Ombrel.exe");
+    TGameFolderTest::SetUp();
     test::WriteBytes(settings, Stored);
   }
 
   std::map<std::string, std::optional<std::string>> Environment() const {
-    return {{"DISPLAY", server->Display()},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"QT_QPA_PLATFORM", std::nullopt},
-            {"XDG_DATA_HOME", (root.Path() / "data").string()},
-            {"XDG_RUNTIME_DIR", root.Path().string()},
-            {"GAME_REPORT", report}};
+    return TGameFolderTest::Environment(server->Display());
   }
 
   // Xvfb here now and then drops a new client at once; such a refusal is
@@ -108,8 +96,8 @@ protected:
   // Starts the launcher; again when the X server refused its connection.
   std::unique_ptr<test::TBackgroundProcess> StartLauncher(const std::vector<std::string>& arguments) {
     for (int attempt = 0;; ++attempt) {
-      auto launcher = std::make_unique<test::TBackgroundProcess>((game / "Launcher").string(),
-                                                                 arguments, Environment());
+      auto launcher = std::make_unique<test::TBackgroundProcess>(LauncherPath(), arguments,
+                                                                 Environment());
       launcher->Wait(1);
       const std::string errors = launcher->Errors();
       if (attempt == 9 || errors.find("could not connect to display") == std::string::npos)
@@ -141,70 +129,69 @@ protected:
     return {};
   }
 
-  std::string WaitForDialog(test::TBackgroundProcess& launcher) const {
-    return WaitForWindow(launcher, "Launch Tavelune!");
+  // The launcher started with arguments, once its window with this title
+  // has the focus; null, with the failure recorded, when none came.
+  std::unique_ptr<test::TBackgroundProcess> OpenWindow(const std::vector<std::string>& arguments,
+                                                       const std::string& title) {
+    auto launcher = StartLauncher(arguments);
+    if (WaitForWindow(*launcher, title).empty()) {
+      ADD_FAILURE() << "no window \"" << title << "\"; exit code " << launcher->Wait(0)
+                    << ", errors: " << launcher->Errors();
+      return nullptr;
+    }
+    return launcher;
   }
 };
 
 TEST_F(DialogWindow, EnterAtOnceClosesTheLauncherAndSaves) {
-  auto started = StartLauncher({"-options"});
-  test::TBackgroundProcess& launcher = *started;
-  ASSERT_FALSE(WaitForDialog(launcher).empty())
-      << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
+  const auto launcher = OpenWindow({"-options"}, "Launch Tavelune!");
+  ASSERT_TRUE(launcher);
   Xdotool({"key", "Return"});
-  EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
+  EXPECT_EQ(launcher->Wait(15), 0) << launcher->Errors();
   EXPECT_EQ(test::ReadBytes(settings), Saved);
   EXPECT_FALSE(test::WaitForFile(report, 0.3)) << "the game started";
 }
 
 TEST_F(DialogWindow, TabTabEnterLaunchesTheGame) {
-  auto started = StartLauncher({"-options"});
-  test::TBackgroundProcess& launcher = *started;
-  ASSERT_FALSE(WaitForDialog(launcher).empty())
-      << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
+  const auto launcher = OpenWindow({"-options"}, "Launch Tavelune!");
+  ASSERT_TRUE(launcher);
   Xdotool({"key", "Tab", "Tab", "Return"});
-  EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
+  EXPECT_EQ(launcher->Wait(15), 0) << launcher->Errors();
   ASSERT_TRUE(test::WaitForFile(report, 5)) << "the game did not start";
   EXPECT_NE(test::ReadBytes(report).find("cwd=" + game.string() + "\n"), std::string::npos);
   EXPECT_EQ(test::ReadBytes(settings), Saved);
 }
 
 TEST_F(DialogWindow, EscapeDoesNotCloseTheDialog) {
-  auto started = StartLauncher({"-options"});
-  test::TBackgroundProcess& launcher = *started;
-  ASSERT_FALSE(WaitForDialog(launcher).empty())
-      << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
+  const auto launcher = OpenWindow({"-options"}, "Launch Tavelune!");
+  ASSERT_TRUE(launcher);
   Xdotool({"key", "Escape"});
-  EXPECT_EQ(launcher.Wait(1), -1) << "the launcher ended";
+  EXPECT_EQ(launcher->Wait(1), -1) << "the launcher ended";
   EXPECT_EQ(test::ReadBytes(settings), Stored);
   Xdotool({"key", "Return"});
-  EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
+  EXPECT_EQ(launcher->Wait(15), 0) << launcher->Errors();
 }
 
 // With a display, the last-resort report is also a message box; the
 // launcher ends once it is closed.
 TEST_F(DialogWindow, AMissingSettingsFileIsReportedInABox) {
   std::filesystem::remove(settings);
-  auto started = StartLauncher({});
-  test::TBackgroundProcess& launcher = *started;
-  ASSERT_FALSE(WaitForWindow(launcher, "Application Error").empty())
-      << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
-  EXPECT_EQ(launcher.Wait(0.5), -1) << "the launcher did not wait for OK";
+  const auto launcher = OpenWindow({}, "Application Error");
+  ASSERT_TRUE(launcher);
+  EXPECT_EQ(launcher->Wait(0.5), -1) << "the launcher did not wait for OK";
   Xdotool({"key", "Return"});
-  EXPECT_EQ(launcher.Wait(15), 1);
-  EXPECT_NE(launcher.Errors().find("Exception EFOpenError in module Launcher at "), std::string::npos);
+  EXPECT_EQ(launcher->Wait(15), 1);
+  EXPECT_NE(launcher->Errors().find("Exception EFOpenError in module Launcher at "), std::string::npos);
 }
 
 TEST_F(DialogWindow, AGameThatCannotStartIsReportedInABox) {
   test::WriteBytes(settings, Stored); // the flag is clear: the direct path
   std::filesystem::remove(game / "Ombrel.exe");
-  auto started = StartLauncher({});
-  test::TBackgroundProcess& launcher = *started;
-  ASSERT_FALSE(WaitForWindow(launcher, "Ombrel.exe").empty())
-      << "exit code " << launcher.Wait(0) << ", errors: " << launcher.Errors();
+  const auto launcher = OpenWindow({}, "Ombrel.exe");
+  ASSERT_TRUE(launcher);
   Xdotool({"key", "Return"});
-  EXPECT_EQ(launcher.Wait(15), 0);
-  EXPECT_NE(launcher.Errors().find("Cannot start"), std::string::npos) << launcher.Errors();
+  EXPECT_EQ(launcher->Wait(15), 0);
+  EXPECT_NE(launcher->Errors().find("Cannot start"), std::string::npos) << launcher->Errors();
 }
 
 } // namespace

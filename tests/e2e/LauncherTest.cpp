@@ -1,6 +1,7 @@
 // The real Launcher, copied into a game folder beside a stand-in game and
 // started as a player starts it.
 
+#include "GameFolderTest.h"
 #include "Process.h"
 #include "TestSupport.h"
 
@@ -27,29 +28,12 @@ std::string WithFlag(std::uint8_t flag) {
   return bytes;
 }
 
-class GameInstall : public testing::Test {
+class GameInstall : public TGameFolderTest {
 protected:
-  test::TTempFolder root;
-  fs::path game = root.Path() / "game";
-  fs::path data = root.Path() / "data" / "Tavelune";
-  std::string settings = (data / "GameCfg.cfg").string();
-  std::string report = root.File("report");
-
-  void SetUp() override {
-    fs::create_directories(game);
-    fs::create_directories(data);
-    fs::copy_file(LAUNCHER_PROGRAM, game / "Launcher");
-    fs::copy_file(LAUNCHER_MODULE, game / fs::path(LAUNCHER_MODULE).filename());
-    fs::copy_file(STAND_IN_GAME, game / "Ombrel.exe");
-  }
-
-  test::TProcessResult Run(const std::vector<std::string>& arguments) {
-    return test::RunProgram((game / "Launcher").string(), arguments,
-                            {{"XDG_DATA_HOME", (root.Path() / "data").string()},
-                             {"GAME_REPORT", report},
-                             {"DISPLAY", std::nullopt},
-                             {"WAYLAND_DISPLAY", std::nullopt},
-                             {"QT_QPA_PLATFORM", std::nullopt}});
+  // Runs the launcher to its end, by default with no display.
+  test::TProcessResult Run(const std::vector<std::string>& arguments,
+                           std::optional<std::string> display = std::nullopt) {
+    return test::RunProgram(LauncherPath(), arguments, Environment(std::move(display)));
   }
 
   // The stand-in game's report, or empty when it did not start.
@@ -134,12 +118,7 @@ TEST_F(GameInstall, TheGameRunsInASessionOfItsOwnWithACleanStart) {
 
 TEST_F(GameInstall, AnUnreachableDisplayEndsTheOptionsPathWithAMessage) {
   test::WriteBytes(settings, WithFlag(0));
-  const test::TProcessResult result =
-      test::RunProgram((game / "Launcher").string(), {"-options"},
-                       {{"XDG_DATA_HOME", (root.Path() / "data").string()},
-                        {"DISPLAY", ":4711"},
-                        {"WAYLAND_DISPLAY", std::nullopt},
-                        {"QT_QPA_PLATFORM", std::nullopt}});
+  const test::TProcessResult result = Run({"-options"}, ":4711");
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_NE(result.Errors.find("Cannot show the options: no display"), std::string::npos)
       << result.Errors;

@@ -47,56 +47,29 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::map<std::string, std::optional<std::string>>& environment,
                           double timeoutSeconds) {
-  TTempFolder capture;
-  const std::string out = capture.File("out");
-  const std::string err = capture.File("err");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-  std::vector<std::string> argv{program};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> envp = MergedEnvironment(environment);
-  std::vector<char*> argvPointers = Pointers(argv);
-  std::vector<char*> envpPointers = Pointers(envp);
-
+  TBackgroundProcess process(program, arguments, environment);
   TProcessResult result;
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argvPointers.data(),
-                                  envpPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    result.Errors = std::string("cannot start ") + program + ": " + std::strerror(spawned);
+  if (!process.Started()) {
+    result.Errors = "cannot start " + program;
     return result;
   }
-  const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      status = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (status != -1 && WIFEXITED(status))
-    result.ExitCode = WEXITSTATUS(status);
-  result.Output = ReadBytes(out);
-  result.Errors = ReadBytes(err);
+  result.ExitCode = process.Wait(timeoutSeconds);
+  if (result.ExitCode < 0)
+    process.Kill(SIGKILL);
+  result.Output = process.Output();
+  result.Errors = process.Errors();
   return result;
 }
 
 TBackgroundProcess::TBackgroundProcess(
     const std::string& program, const std::vector<std::string>& arguments,
-    const std::map<std::string, std::optional<std::string>>& environment, int extraDescriptor)
-    : FCapture(new TTempFolder) {
+    const std::map<std::string, std::optional<std::string>>& environment, int extraDescriptor) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, FCapture->File("err").c_str(),
+  posix_spawn_file_actions_addopen(&actions, 1, FCapture.File("out").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, FCapture.File("err").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (extraDescriptor >= 0)
     posix_spawn_file_actions_adddup2(&actions, extraDescriptor, 3);
@@ -121,7 +94,6 @@ TBackgroundProcess::~TBackgroundProcess() {
       waitpid(FPid, nullptr, 0);
     }
   }
-  delete FCapture;
 }
 
 int TBackgroundProcess::Wait(double timeoutSeconds) {
@@ -147,7 +119,8 @@ void TBackgroundProcess::Kill(int signal) {
   Wait(10);
 }
 
-std::string TBackgroundProcess::Errors() const { return ReadBytes(FCapture->File("err")); }
+std::string TBackgroundProcess::Output() const { return ReadBytes(FCapture.File("out")); }
+std::string TBackgroundProcess::Errors() const { return ReadBytes(FCapture.File("err")); }
 
 bool WaitForFile(const std::string& path, double timeoutSeconds) {
   const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);

@@ -11,7 +11,7 @@
 namespace test {
 
 struct TProcessResult {
-  int ExitCode = -1; // -1 when it did not exit by itself in time
+  int ExitCode = -1; // -1 when it did not end in time, 128 + N when signal N ended it
   std::string Output;
   std::string Errors;
 };
@@ -37,14 +37,17 @@ public:
   bool Started() const { return FPid > 0; }
   // Sends a signal and waits for the end it brings.
   void Kill(int signal);
-  // The exit code once it has exited, -1 when it did not within the time.
+  // The exit code once it has ended (128 + N when signal N ended it), -1
+  // when it did not within the time.
   int Wait(double timeoutSeconds);
+  // What it wrote to standard output and standard error so far.
+  std::string Output() const;
   std::string Errors() const;
 
 private:
+  TTempFolder FCapture;
   int FPid = -1;
   int FExitCode = -1;
-  TTempFolder* FCapture;
 };
 
 // Waits until a file exists and is not empty; false after timeoutSeconds.

@@ -1,0 +1,43 @@
+#pragma once
+// A game folder as a player has it: the real launcher and its options module
+// beside a stand-in game, and a data folder of its own for the settings file.
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+class TGameFolderTest : public testing::Test {
+protected:
+  test::TTempFolder root;
+  std::filesystem::path game = root.Path() / "game";
+  std::string settings = (root.Path() / "data" / "Tavelune" / "GameCfg.cfg").string();
+  std::string report = root.File("report"); // where the stand-in game says how it started
+
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    fs::create_directories(game);
+    fs::create_directories(fs::path(settings).parent_path());
+    fs::copy_file(LAUNCHER_PROGRAM, game / "Launcher");
+    fs::copy_file(LAUNCHER_MODULE, game / fs::path(LAUNCHER_MODULE).filename());
+    fs::copy_file(STAND_IN_GAME, game / "Ombrel.exe");
+  }
+
+  std::string LauncherPath() const { return (game / "Launcher").string(); }
+
+  // The launcher's environment: this data folder, the game's report file, and
+  // the given X display, or none at all.
+  std::map<std::string, std::optional<std::string>>
+  Environment(std::optional<std::string> display) const {
+    return {{"DISPLAY", std::move(display)},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"QT_QPA_PLATFORM", std::nullopt},
+            {"XDG_DATA_HOME", (root.Path() / "data").string()},
+            {"XDG_RUNTIME_DIR", root.Path().string()},
+            {"GAME_REPORT", report}};
+  }
+};
