@@ -2,7 +2,7 @@
 // Settings files of a chosen size for the benchmarks: the size is made up of
 // 64-byte list lines (62 bytes of text and CR LF) in the last list.
 
-#include "CFGManager.h"
+#include "config/CFGManager.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
 // Load and save of settings files from 1 KiB to 64 MiB of list text.
 
-#include "BenchFiles.h"
+#include "bench/BenchFiles.h"
 
 #include <benchmark/benchmark.h>
 

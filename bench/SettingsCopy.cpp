@@ -2,8 +2,8 @@
 // process's peak resident memory in KiB; with --make BYTES it writes a file of
 // that much list text instead. Used by script/bench to compare with dd.
 
-#include "BenchFiles.h"
-#include "Exceptions.h"
+#include "bench/BenchFiles.h"
+#include "platform/Exceptions.h"
 
 #include <cstdio>
 #include <cstdlib>

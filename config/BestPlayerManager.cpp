@@ -1,4 +1,4 @@
-#include "BestPlayerManager.h"
+#include "config/BestPlayerManager.h"
 
 template <class Self, class Visitor>
 void TBestPlayerManager::ForEachField(Self& self, Visitor&& visit) {

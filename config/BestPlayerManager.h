@@ -2,7 +2,7 @@
 // The best-player block in the middle of the settings file. The launcher does
 // not interpret it; it is read and written back unchanged.
 
-#include "ConfigFields.h"
+#include "config/ConfigFields.h"
 
 #include <array>
 #include <cstdint>

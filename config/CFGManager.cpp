@@ -1,4 +1,4 @@
-#include "CFGManager.h"
+#include "config/CFGManager.h"
 
 template <class Self, class Visitor>
 void TCFGManager::ForEachField(Self& self, Visitor&& visit) {

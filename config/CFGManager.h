@@ -3,8 +3,8 @@
 // interprets the video, joystick and start-up fields; every other field is
 // carried along so that a load followed by a save preserves it.
 
-#include "BestPlayerManager.h"
-#include "ConfigFields.h"
+#include "config/BestPlayerManager.h"
+#include "config/ConfigFields.h"
 
 #include <array>
 #include <cstdint>

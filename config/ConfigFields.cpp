@@ -1,7 +1,7 @@
-#include "ConfigFields.h"
+#include "config/ConfigFields.h"
 
-#include "Exceptions.h"
-#include "Memory.h"
+#include "platform/Exceptions.h"
+#include "platform/Memory.h"
 
 #include <limits>
 #include <new>

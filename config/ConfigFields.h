@@ -3,8 +3,8 @@
 // blocks, counted strings and string-list blocks, read and written through
 // one visitor each so that loading and saving follow the same field list.
 
-#include "FileStreams.h"
-#include "StringList.h"
+#include "config/FileStreams.h"
+#include "config/StringList.h"
 
 #include <array>
 #include <concepts>

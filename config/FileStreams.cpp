@@ -1,6 +1,6 @@
-#include "FileStreams.h"
+#include "config/FileStreams.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,17 +13,9 @@ constexpr const char* WriteErrorText = "Stream write error";
 
 } // namespace
 
-std::string FileErrorMessage(const char* prefix, const std::string& fileName,
-                             platform::ErrorCode code) {
-  std::string text = platform::SystemErrorText(code);
-  while (!text.empty() && std::strchr(" \t\r\n.", text.back()) != nullptr)
-    text.pop_back();
-  return std::string(prefix) + " \"" + fileName + "\". " + text;
-}
-
 TReadStream::TReadStream(const std::string& fileName) {
-  if (const platform::ErrorCode code = FFile.Open(fileName))
-    throw EFOpenError(FileErrorMessage("Cannot open file", fileName, code));
+  if (const platform::TSystemError error = FFile.Open(fileName))
+    throw EFOpenError(error.Message());
   FBuffer.resize(BufferSize);
 }
 
@@ -39,7 +31,7 @@ void TReadStream::ReadBuffer(void* destination, std::size_t count) {
       std::size_t got = 0;
       // A large request goes straight to its destination, past the buffer.
       const bool direct = count >= FBuffer.size();
-      if (FFile.Read(direct ? next : FBuffer.data(), direct ? count : FBuffer.size(), got) != 0 ||
+      if (FFile.Read(direct ? next : FBuffer.data(), direct ? count : FBuffer.size(), got) ||
           got == 0)
         throw EReadError(ReadErrorText);
       FFetched += got;
@@ -59,9 +51,9 @@ void TReadStream::ReadBuffer(void* destination, std::size_t count) {
   }
 }
 
-TWriteStream::TWriteStream(const std::string& fileName) : FFileName(fileName) {
-  if (const platform::ErrorCode code = FFile.Begin(fileName))
-    throw EFCreateError(FileErrorMessage("Cannot create file", fileName, code));
+TWriteStream::TWriteStream(const std::string& fileName) {
+  if (const platform::TSystemError error = FFile.Begin(fileName))
+    throw EFCreateError(error.Message());
   FBuffer.reserve(BufferSize);
 }
 
@@ -69,7 +61,7 @@ void TWriteStream::WriteBuffer(const void* source, std::size_t count) {
   if (FBuffer.size() + count > FBuffer.capacity())
     FlushBuffer();
   if (count >= FBuffer.capacity()) {
-    if (FFile.Write(source, count) != 0)
+    if (FFile.Write(source, count))
       throw EWriteError(WriteErrorText);
     return;
   }
@@ -80,15 +72,15 @@ void TWriteStream::WriteBuffer(const void* source, std::size_t count) {
 void TWriteStream::FlushBuffer() {
   if (FBuffer.empty())
     return;
-  if (FFile.Write(FBuffer.data(), FBuffer.size()) != 0)
+  if (FFile.Write(FBuffer.data(), FBuffer.size()))
     throw EWriteError(WriteErrorText);
   FBuffer.clear();
 }
 
 void TWriteStream::Commit() {
   FlushBuffer();
-  if (FFile.Finish() != 0)
+  if (FFile.Finish())
     throw EWriteError(WriteErrorText);
-  if (const platform::ErrorCode code = FFile.Install())
-    throw EFCreateError(FileErrorMessage("Cannot create file", FFileName, code));
+  if (const platform::TSystemError error = FFile.Install())
+    throw EFCreateError(error.Message());
 }

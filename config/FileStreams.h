@@ -2,7 +2,7 @@
 // Buffered byte streams over the settings file. Every failure is raised as the
 // exception the settings store reports.
 
-#include "Files.h"
+#include "platform/Files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,12 +44,6 @@ public:
 private:
   void FlushBuffer();
 
-  std::string FFileName;
   platform::FileReplacement FFile;
   std::vector<char> FBuffer;
 };
-
-// "<prefix> "<file name>". <system's error text>" with the text's trailing
-// blanks, line breaks and full stops removed.
-std::string FileErrorMessage(const char* prefix, const std::string& fileName,
-                             platform::ErrorCode code);

@@ -1,4 +1,4 @@
-#include "StringList.h"
+#include "config/StringList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // must agree field by field and byte by byte: a reader and a writer that
 // disagree are caught as well as a crash.
 
-#include "CFGManager.h"
-#include "Exceptions.h"
+#include "config/CFGManager.h"
+#include "platform/Exceptions.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "CommonMethodsLight.h"
+#include "game/CommonMethodsLight.h"
 
-#include "Folders.h"
+#include "platform/Folders.h"
 
 std::string EnsureTrailingBackslash(const std::string& path) {
   if (path.empty() || path.back() == platform::PathSeparator)
@@ -9,10 +9,6 @@ std::string EnsureTrailingBackslash(const std::string& path) {
 }
 
 std::string ExtractFilePath(const std::string& fileName) {
-#ifdef _WIN32
-  const auto cut = fileName.find_last_of("\\:");
-#else
-  const auto cut = fileName.find_last_of(platform::PathSeparator);
-#endif
+  const auto cut = fileName.find_last_of(platform::PathDelimiters);
   return cut == std::string::npos ? std::string() : fileName.substr(0, cut + 1);
 }

@@ -9,5 +9,6 @@
 std::string EnsureTrailingBackslash(const std::string& path);
 
 // The folder part of a file name: everything up to and including the last
-// path separator (or drive colon on Windows), or empty when there is none.
+// path delimiter ('/' on Linux; '\' or a drive colon on Windows), or empty
+// when there is none.
 std::string ExtractFilePath(const std::string& fileName);

@@ -1,18 +1,15 @@
-#include "GameConsts.h"
+#include "game/GameConsts.h"
 
-#include "CommonMethodsLight.h"
-#include "Folders.h"
+#include "game/CommonMethodsLight.h"
+#include "platform/Folders.h"
 
 std::string GameDataPath;
 std::string GameCachePath;
 std::string LevelsPath;
 
-namespace {
-constexpr char Sep = platform::PathSeparator;
-}
-
 TGameFolders ComputeGameFolders(const std::string& appDataFolder,
                                 const std::string& executablePath) {
+  const char Sep = platform::PathSeparator;
   const std::string data = EnsureTrailingBackslash(appDataFolder) + "Tavelune" + Sep;
   return TGameFolders{
       .DataPath = data,
@@ -37,3 +34,5 @@ void FinalizeGameConsts() {
   GameCachePath.clear();
   LevelsPath.clear();
 }
+
+std::string ConfigFileName() { return GameDataPath + std::string(GameConfigFileName); }

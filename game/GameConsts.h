@@ -35,3 +35,5 @@ inline constexpr std::array<std::string_view, 10> LevelNames = {
 
 // The settings file's name inside GameDataPath.
 inline constexpr std::string_view GameConfigFileName = "GameCfg.cfg";
+// The settings file's full name: GameDataPath followed by GameConfigFileName.
+std::string ConfigFileName();

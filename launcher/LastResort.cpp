@@ -1,7 +1,7 @@
-#include "LastResort.h"
+#include "launcher/LastResort.h"
 
-#include "Exceptions.h"
-#include "Library.h"
+#include "platform/Exceptions.h"
+#include "platform/Library.h"
 
 #include <cstdio>
 #include <new>

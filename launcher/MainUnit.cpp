@@ -1,9 +1,10 @@
-#include "MainUnit.h"
+#include "launcher/MainUnit.h"
 
-#include "Exceptions.h"
-#include "GameConsts.h"
-#include "Resolutions.h"
-#include "ShellRun.h"
+#include "platform/Exceptions.h"
+#include "game/GameConsts.h"
+#include "launcher/LastResort.h"
+#include "launcher/Resolutions.h"
+#include "launcher/ShellRun.h"
 
 #include <charconv>
 #include <string>
@@ -32,7 +33,17 @@ std::string PercentEncode(std::string_view text) {
 
 } // namespace
 
-std::string ConfigFileName() { return GameDataPath + std::string(GameConfigFileName); }
+void RunReported(const std::function<void()>& handler,
+                 const std::function<void(const std::string& text)>& report) noexcept {
+  try {
+    handler();
+  } catch (...) {
+    try {
+      report(StandardReportText(DescribeException(std::current_exception()).Message));
+    } catch (...) {
+    }
+  }
+}
 
 std::string StandardReportText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')

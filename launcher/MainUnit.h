@@ -2,8 +2,9 @@
 // The options dialog's behaviour, written against the few control operations
 // it needs so that any window toolkit can bind it.
 
-#include "CFGManager.h"
+#include "config/CFGManager.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,9 +69,6 @@ public:
   void BuyButtonClick();
   void CloseButtonClick();
 
-  // The dialog's settings in memory, while they exist.
-  const TCFGManager* Config() const { return FConfig.get(); }
-
 private:
   std::unique_ptr<TCFGManager> FConfig;
   bool FSaveOnDestroy = true;
@@ -78,8 +76,13 @@ private:
   TDialogApplication& FApplication;
 };
 
-// The settings file's full name.
-std::string ConfigFileName();
+// Runs a handler for the toolkit. An error ends the handler and goes, as the
+// standard report's text, to report; nothing escapes into the toolkit's
+// event loop, not even from report itself.
+void RunReported(const std::function<void()>& handler,
+                 const std::function<void(const std::string& text)>& report) noexcept;
+
+using TFormHandler = void (TLaunchOmbrelForm::*)();
 
 // The message as the standard report shows it: a full stop is added when its
 // last character sorts after ".".

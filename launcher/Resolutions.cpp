@@ -1,4 +1,4 @@
-#include "Resolutions.h"
+#include "launcher/Resolutions.h"
 
 bool ResolutionFromIndex(int index, std::uint16_t& width, std::uint16_t& height,
                          std::uint8_t& code) {

@@ -1,9 +1,8 @@
-#include "ShellRun.h"
+#include "launcher/ShellRun.h"
 
-#include "CommonMethodsLight.h"
-#include "FileStreams.h"
-#include "Folders.h"
-#include "Processes.h"
+#include "game/CommonMethodsLight.h"
+#include "platform/Folders.h"
+#include "platform/Processes.h"
 
 #include <cstdio>
 
@@ -15,13 +14,12 @@ void SetShellErrorBox(TShellErrorBox box) { ShellErrorBox = box; }
 
 bool ShellRun(const std::string& fileName, const std::string& parameters,
               const std::string& folder) {
-  const platform::TStartResult result = platform::StartProgram(fileName, parameters, folder);
-  if (result.Code == 0)
+  const platform::TSystemError error = platform::StartProgram(fileName, parameters, folder);
+  if (!error)
     return true;
-  const std::string message =
-      result.FolderFailed ? FileErrorMessage("Cannot open folder", folder, result.Code)
-                          : FileErrorMessage("Cannot start", folder + fileName, result.Code);
+  const std::string message = error.Message();
   std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
   if (ShellErrorBox != nullptr)
     ShellErrorBox(fileName, message);
   return false;

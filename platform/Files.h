@@ -1,6 +1,12 @@
 #pragma once
 // Files as the settings store needs them: a file opened for reading, and the
 // replacement of a file that either completes or leaves the old one untouched.
+//
+// Paths are byte strings handed to the system unchanged: on Linux for example
+// "/home/player/.local/share/Tavelune/GameCfg.cfg", on Windows
+// "C:\Users\player\AppData\Roaming\Tavelune\GameCfg.cfg".
+
+#include "platform/Errors.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,11 +14,9 @@
 
 namespace platform {
 
-// 0 for success, otherwise the operating system's error number.
-using ErrorCode = int;
-
-// The operating system's own text for an error, as it gives it.
-std::string SystemErrorText(ErrorCode code);
+// An open file of the system: a descriptor on Linux, a HANDLE on Windows.
+using TNativeHandle = std::intptr_t;
+inline constexpr TNativeHandle NoNativeHandle = -1;
 
 class InputFile {
 public:
@@ -21,23 +25,27 @@ public:
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Opens an existing file; a folder is refused as an error.
-  ErrorCode Open(const std::string& path);
+  // Opens an existing file for reading, not shared with programs that would
+  // write it; a folder is refused. Fails as "Cannot open file".
+  TSystemError Open(const std::string& path);
   // The file's size when it was opened.
   std::uint64_t Size() const noexcept { return FSize; }
   // Reads up to count bytes into buffer; got is 0 at the end of the file.
-  ErrorCode Read(void* buffer, std::size_t count, std::size_t& got);
+  TSystemError Read(void* buffer, std::size_t count, std::size_t& got);
 
 private:
-  int FHandle = -1;
+  TNativeHandle FHandle = NoNativeHandle;
   std::uint64_t FSize = 0;
 };
 
 // Replaces a file atomically: the new content goes to a temporary file in the
-// same folder, which is flushed to disk and then renamed over the old one.
+// same folder, which is flushed to disk and then put in the old one's place.
 // Until Install succeeds the old file is untouched; the destructor removes the
 // temporary of a replacement that did not complete, and a completed one
-// removes those that replacements killed part-way left behind.
+// removes those that replacements killed part-way left behind. A symbolic
+// link is followed, so the link stays and its target is replaced; the
+// target's permissions are kept. Begin and Install fail as "Cannot create
+// file", naming the path.
 class FileReplacement {
 public:
   FileReplacement() = default;
@@ -45,23 +53,23 @@ public:
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Creates the temporary. A symbolic link at path is followed, so the link
-  // stays and its target is replaced; an existing target's mode is kept.
-  ErrorCode Begin(const std::string& path);
+  // Creates the temporary.
+  TSystemError Begin(const std::string& path);
   // Writes all count bytes, or fails.
-  ErrorCode Write(const void* data, std::size_t count);
+  TSystemError Write(const void* data, std::size_t count);
   // Flushes the temporary to disk and closes it.
-  ErrorCode Finish();
-  // Renames the finished temporary over the target and flushes the folder.
-  ErrorCode Install();
+  TSystemError Finish();
+  // Puts the finished temporary in the target's place.
+  TSystemError Install();
 
 private:
   void Discard() noexcept;
   void ReleaseLock() noexcept;
 
-  int FHandle = -1;
-  int FLockHandle = -1; // holds the temporary's lock until the save ends
-  std::string FTargetPath;
+  TNativeHandle FHandle = NoNativeHandle;
+  TNativeHandle FLockHandle = NoNativeHandle; // marks the temporary in use until the save ends
+  std::string FPath;                          // as the caller named it, for messages
+  std::string FTargetPath;                    // the file that is replaced, links followed
   std::string FTemporaryPath;
 };
 

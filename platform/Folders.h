@@ -1,22 +1,29 @@
 #pragma once
-// Where things are: the user's per-user data folder and the running program.
+// Where things are: the user's application-data folder, the running program,
+// and how the system writes paths.
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-#ifdef _WIN32
-inline constexpr char PathSeparator = '\\';
-#else
-inline constexpr char PathSeparator = '/';
-#endif
+// The separator that ends a folder path: '/' on Linux, '\' on Windows.
+extern const char PathSeparator;
+// The characters after which a file name begins: "/" on Linux, "\:" on
+// Windows (a drive colon, as in "C:Launcher.exe").
+extern const std::string_view PathDelimiters;
 
-// The current user's application-data folder, absolute and without a
-// trailing separator, or empty when the system cannot tell.
+// The current user's application-data folder, absolute and as a rule without
+// a trailing separator, or empty when the system cannot tell. On Linux for
+// example "/home/player/.local/share" ($XDG_DATA_HOME when absolute, else
+// under $HOME or the password database's home); on Windows the shell's
+// CSIDL_APPDATA, for example "C:\Users\player\AppData\Roaming".
 std::string UserAppDataFolder();
 
 // The full path of the running executable as the system reports it for the
-// process (never the text it was started with), or empty when unknown.
+// process (never the text it was started with), or empty when unknown: on
+// Linux for example "/usr/lib/games/tavelune/Launcher", on Windows
+// "C:\Games\Tavelune\Launcher.exe".
 std::string ExecutablePath();
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 // Loading a shared library at run time, and finding where code was loaded.
 
+#include "platform/Errors.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,21 +15,20 @@ public:
   TSharedLibrary(const TSharedLibrary&) = delete;
   TSharedLibrary& operator=(const TSharedLibrary&) = delete;
 
-  // Loads the library at path, resolving all its symbols now. Returns empty
-  // on success, otherwise the loader's reason.
-  std::string Open(const std::string& path);
-  // The address of an exported symbol, or null.
+  // Loads the library at path; fails as "Cannot load", with the loader's reason.
+  TSystemError Open(const std::string& path);
+  // The address of an exported function, or null.
   void* Symbol(const char* name) const;
 
 private:
   void* FHandle = nullptr;
 };
 
-// The file name of shared libraries: "lib" and ".so" on Linux.
+// The file name of a shared library: "libName.so" on Linux, "Name.dll" on Windows.
 std::string SharedLibraryFileName(const std::string& name);
 
-// An address as an offset from the start of the loaded image that holds it,
-// or the address itself when no image holds it.
+// A code address as an offset from the start of the loaded image that holds
+// it (the executable or a library), or the address itself when none does.
 std::uintptr_t ImageOffset(const void* address);
 
 } // namespace platform

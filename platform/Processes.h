@@ -1,23 +1,24 @@
 #pragma once
 // Starting another program.
 
-#include "Files.h"
+#include "platform/Errors.h"
 
 #include <string>
 
 namespace platform {
 
-struct TStartResult {
-  ErrorCode Code = 0;      // 0 when the program was started
-  bool FolderFailed = false; // the folder, not the program, was the problem
-};
-
-// Starts the program file `fileName` in `folder`, with that folder as its
-// working folder, without waiting for it: no shell and no search path, in a
-// session of its own, with default signal handling, an empty signal mask,
-// only standard input, output and error inherited, and this process's
-// environment. `arguments` are the words of the parameter text, split at blanks.
-TStartResult StartProgram(const std::string& fileName, const std::string& arguments,
+// Starts the program file fileName that lies in folder, with that folder as
+// its working folder, and returns without waiting for it. No other folder is
+// searched for it. parameters is the argument text as the system splits it
+// into arguments; empty gives none. The program gets this process's
+// environment and nothing else of its state that the system lets it keep.
+// On failure the error names the folder ("Cannot open folder") when that is
+// the problem, otherwise the program's path ("Cannot start").
+//
+// On Linux for example StartProgram("Ombrel.exe", "", "/usr/lib/games/tavelune/");
+// on Windows StartProgram("Ombrel.exe", "", "C:\Games\Tavelune\") through the
+// shell, which may itself tell the user why a program cannot start.
+TSystemError StartProgram(const std::string& fileName, const std::string& parameters,
                           const std::string& folder);
 
 } // namespace platform

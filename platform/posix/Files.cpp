@@ -1,4 +1,6 @@
-#include "Files.h"
+#include "platform/Files.h"
+
+#include "platform/posix/PosixError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +16,10 @@ namespace platform {
 namespace {
 
 constexpr int MaxSymbolicLinks = 40;
+constexpr const char* OpenAction = "Cannot open file";
+constexpr const char* CreateAction = "Cannot create file";
+
+int Descriptor(TNativeHandle handle) { return static_cast<int>(handle); }
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -21,7 +27,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 // Follows symbolic links at path until it names something that is not one.
-ErrorCode ResolveLinks(std::string& path) {
+int ResolveLinks(std::string& path) {
   for (int depth = 0; depth < MaxSymbolicLinks; ++depth) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
@@ -74,15 +80,14 @@ bool SameFile(int handle, const std::string& path) {
 
 // Removes the temporaries that saves of this file left when they were killed.
 // A save in progress holds a lock on its temporary; a dead one's is gone.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& name,
-                            const std::string& own) {
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
   DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
   if (listing == nullptr)
     return;
   const std::string prefix = "." + name + ".";
   while (const dirent* entry = ::readdir(listing)) {
     const std::string found = entry->d_name;
-    if (!found.starts_with(prefix) || !found.ends_with(".tmp") || folder + found == own)
+    if (!found.starts_with(prefix) || !found.ends_with(".tmp"))
       continue;
     const std::string path = folder + found;
     const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -97,46 +102,44 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name,
 
 } // namespace
 
-std::string SystemErrorText(ErrorCode code) { return std::strerror(code); }
-
 InputFile::~InputFile() {
-  if (FHandle >= 0)
-    ::close(FHandle);
+  if (FHandle != NoNativeHandle)
+    ::close(Descriptor(FHandle));
 }
 
-ErrorCode InputFile::Open(const std::string& path) {
+TSystemError InputFile::Open(const std::string& path) {
   const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (handle < 0)
-    return errno;
+    return PosixError(OpenAction, path, errno);
   struct stat info {};
   if (::fstat(handle, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const ErrorCode code = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
     ::close(handle);
-    return code;
+    return PosixError(OpenAction, path, code);
   }
   FHandle = handle;
   FSize = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-  return 0;
+  return {};
 }
 
-ErrorCode InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+TSystemError InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
   for (;;) {
-    const ssize_t result = ::read(FHandle, buffer, count);
+    const ssize_t result = ::read(Descriptor(FHandle), buffer, count);
     if (result >= 0) {
       got = static_cast<std::size_t>(result);
-      return 0;
+      return {};
     }
     if (errno != EINTR)
-      return errno;
+      return PosixError("Cannot read file", {}, errno);
   }
 }
 
 FileReplacement::~FileReplacement() { Discard(); }
 
 void FileReplacement::Discard() noexcept {
-  if (FHandle >= 0) {
-    ::close(FHandle);
-    FHandle = -1;
+  if (FHandle != NoNativeHandle) {
+    ::close(Descriptor(FHandle));
+    FHandle = NoNativeHandle;
   }
   if (!FTemporaryPath.empty()) {
     ::unlink(FTemporaryPath.c_str());
@@ -146,26 +149,27 @@ void FileReplacement::Discard() noexcept {
 }
 
 void FileReplacement::ReleaseLock() noexcept {
-  if (FLockHandle >= 0) {
-    ::close(FLockHandle);
-    FLockHandle = -1;
+  if (FLockHandle != NoNativeHandle) {
+    ::close(Descriptor(FLockHandle));
+    FLockHandle = NoNativeHandle;
   }
 }
 
-ErrorCode FileReplacement::Begin(const std::string& path) {
+TSystemError FileReplacement::Begin(const std::string& path) {
   Discard();
+  FPath = path;
   FTargetPath = path;
-  if (const ErrorCode code = ResolveLinks(FTargetPath))
-    return code;
+  if (const int code = ResolveLinks(FTargetPath))
+    return PosixError(CreateAction, FPath, code);
 
   struct stat old {};
   const bool replacing = ::stat(FTargetPath.c_str(), &old) == 0;
   if (replacing && S_ISDIR(old.st_mode))
-    return EISDIR;
+    return PosixError(CreateAction, FPath, EISDIR);
   // A file the user may not write stays as it is, as writing it in place
   // would refuse; the rename alone would not.
   if (replacing && ::access(FTargetPath.c_str(), W_OK) != 0)
-    return errno;
+    return PosixError(CreateAction, FPath, errno);
 
   const std::string folder = FolderOf(FTargetPath);
   const std::string name = FTargetPath.substr(folder.size());
@@ -176,7 +180,7 @@ ErrorCode FileReplacement::Begin(const std::string& path) {
     if (handle < 0) {
       if (errno == EEXIST)
         continue;
-      return errno;
+      return PosixError(CreateAction, FPath, errno);
     }
     // The lock marks the temporary as in use until the save has ended; it is
     // held on a descriptor of its own, so that closing the written one is
@@ -192,56 +196,57 @@ ErrorCode FileReplacement::Begin(const std::string& path) {
     FHandle = handle;
     FLockHandle = lock;
     FTemporaryPath = std::move(temporary);
-    if (replacing && S_ISREG(old.st_mode) && ::fchmod(FHandle, old.st_mode & 07777) != 0) {
-      const ErrorCode code = errno;
+    if (replacing && S_ISREG(old.st_mode) && ::fchmod(handle, old.st_mode & 07777) != 0) {
+      const int code = errno;
       Discard();
-      return code;
+      return PosixError(CreateAction, FPath, code);
     }
-    return 0;
+    return {};
   }
-  return EEXIST;
+  return PosixError(CreateAction, FPath, EEXIST);
 }
 
-ErrorCode FileReplacement::Write(const void* data, std::size_t count) {
+TSystemError FileReplacement::Write(const void* data, std::size_t count) {
   const char* next = static_cast<const char*>(data);
   while (count > 0) {
-    const ssize_t written = ::write(FHandle, next, count);
+    const ssize_t written = ::write(Descriptor(FHandle), next, count);
     if (written < 0) {
       if (errno == EINTR)
         continue;
-      return errno;
+      return PosixError("Cannot write file", FTemporaryPath, errno);
     }
     if (written == 0)
-      return EIO;
+      return PosixError("Cannot write file", FTemporaryPath, EIO);
     next += written;
     count -= static_cast<std::size_t>(written);
   }
-  return 0;
+  return {};
 }
 
-ErrorCode FileReplacement::Finish() {
-  ErrorCode code = ::fsync(FHandle) == 0 ? 0 : errno;
+TSystemError FileReplacement::Finish() {
+  int code = ::fsync(Descriptor(FHandle)) == 0 ? 0 : errno;
   // close is never retried: after a failed close the descriptor is gone.
-  if (::close(FHandle) != 0 && code == 0)
+  if (::close(Descriptor(FHandle)) != 0 && code == 0)
     code = errno;
-  FHandle = -1;
-  if (code != 0)
-    Discard();
-  return code;
+  FHandle = NoNativeHandle;
+  if (code == 0)
+    return {};
+  Discard();
+  return PosixError("Cannot write file", FPath, code);
 }
 
-ErrorCode FileReplacement::Install() {
+TSystemError FileReplacement::Install() {
   if (::rename(FTemporaryPath.c_str(), FTargetPath.c_str()) != 0) {
-    const ErrorCode code = errno;
+    const int code = errno;
     Discard();
-    return code;
+    return PosixError(CreateAction, FPath, code);
   }
   FTemporaryPath.clear();
   ReleaseLock();
   const std::string folder = FolderOf(FTargetPath);
   FlushFolder(folder);
-  RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()), {});
-  return 0;
+  RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()));
+  return {};
 }
 
 } // namespace platform

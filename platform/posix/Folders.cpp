@@ -1,10 +1,13 @@
-#include "Folders.h"
+#include "platform/Folders.h"
 
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace platform {
+
+const char PathSeparator = '/';
+const std::string_view PathDelimiters = "/";
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Library.h"
+#include "platform/Library.h"
 
 #include <dlfcn.h>
 
@@ -9,12 +9,13 @@ TSharedLibrary::~TSharedLibrary() {
     ::dlclose(FHandle);
 }
 
-std::string TSharedLibrary::Open(const std::string& path) {
+TSystemError TSharedLibrary::Open(const std::string& path) {
   FHandle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (FHandle != nullptr)
     return {};
+  // dlerror has no code of its own; its text names the file and the reason.
   const char* reason = ::dlerror();
-  return reason != nullptr ? reason : "unknown error";
+  return TSystemError("Cannot load", path, -1, reason != nullptr ? reason : "unknown error");
 }
 
 void* TSharedLibrary::Symbol(const char* name) const {

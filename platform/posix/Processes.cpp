@@ -1,4 +1,6 @@
-#include "Processes.h"
+#include "platform/Processes.h"
+
+#include "platform/posix/PosixError.h"
 
 #include <cerrno>
 #include <csignal>
@@ -31,9 +33,11 @@ std::vector<std::string> SplitAtBlanks(const std::string& text) {
   return words;
 }
 
+constexpr const char* StartAction = "Cannot start";
+
 // posix_spawn runs a folder or a file without the execute bit as readily as
 // it fails on them, depending on the C library; say what is wrong up front.
-ErrorCode CheckProgram(const std::string& path) {
+int CheckProgram(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0)
     return errno;
@@ -57,7 +61,7 @@ public:
   TSpawnSettings(const TSpawnSettings&) = delete;
   TSpawnSettings& operator=(const TSpawnSettings&) = delete;
 
-  ErrorCode Prepare(const std::string& folder) {
+  int Prepare(const std::string& folder) {
     sigset_t none;
     sigset_t all;
     sigemptyset(&none);
@@ -84,19 +88,23 @@ private:
 
 } // namespace
 
-TStartResult StartProgram(const std::string& fileName, const std::string& arguments,
+// Started without a shell, in a session of its own (a terminal's signals to
+// the launcher do not reach the game), with default signal handling and an
+// empty signal mask, and only standard input, output and error inherited.
+// The parameter text is split at blanks.
+TSystemError StartProgram(const std::string& fileName, const std::string& parameters,
                           const std::string& folder) {
   const int folderHandle = ::open(folder.empty() ? "." : folder.c_str(),
                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderHandle < 0)
-    return {errno, true};
+    return PosixError("Cannot open folder", folder, errno);
   ::close(folderHandle);
 
   const std::string path = folder + fileName;
-  if (const ErrorCode code = CheckProgram(path))
-    return {code, false};
+  if (const int code = CheckProgram(path))
+    return PosixError(StartAction, path, code);
 
-  std::vector<std::string> words = SplitAtBlanks(arguments);
+  std::vector<std::string> words = SplitAtBlanks(parameters);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (std::string& word : words)
@@ -104,21 +112,22 @@ TStartResult StartProgram(const std::string& fileName, const std::string& argume
   argv.push_back(nullptr);
 
   TSpawnSettings settings;
-  if (const ErrorCode code = settings.Prepare(folder.empty() ? "." : folder))
-    return {code, false};
+  if (const int code = settings.Prepare(folder.empty() ? "." : folder))
+    return PosixError(StartAction, path, code);
   // The child changes folder before it runs the program, so a relative path
   // is made absolute from this process's folder first.
   std::string absolute = path;
   if (!absolute.starts_with('/')) {
     std::vector<char> here(4096);
     if (::getcwd(here.data(), here.size()) == nullptr)
-      return {errno, true};
+      return PosixError("Cannot open folder", folder, errno);
     absolute = std::string(here.data()) + "/" + path;
   }
   pid_t child = 0;
-  return {::posix_spawn(&child, absolute.c_str(), settings.Actions(), settings.Attributes(),
-                        argv.data(), environ),
-          false};
+  if (const int code = ::posix_spawn(&child, absolute.c_str(), settings.Actions(),
+                                     settings.Attributes(), argv.data(), environ))
+    return PosixError(StartAction, path, code);
+  return {};
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "AllocationProbe.h"
+#include "tests/config/AllocationProbe.h"
 
 #include <cstdlib>
 #include <new>

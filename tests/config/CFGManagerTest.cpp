@@ -1,7 +1,7 @@
-#include "AllocationProbe.h"
-#include "CFGManager.h"
-#include "Exceptions.h"
-#include "TestSupport.h"
+#include "tests/config/AllocationProbe.h"
+#include "config/CFGManager.h"
+#include "platform/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,7 @@ using test::Counted;
 using test::U16;
 using test::U32;
 
-// The file a new manager saves: zero everywhere but the best-player header.
-const std::string NewManagerFile = std::string(12, '\0') + "\x0A\0\0\0"s + std::string(47, '\0');
+using test::NewManagerFile;
 
 // A file with every field non-zero, in file order; HeaderValue and the three
 // bytes after it are separate pieces so that truncation can be told apart.

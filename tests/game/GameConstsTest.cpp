@@ -1,30 +1,18 @@
-#include "CommonMethodsLight.h"
-#include "Folders.h"
-#include "GameConsts.h"
-#include "TestSupport.h"
+// The game's folders and constants, with each system's own paths.
+
+#include "game/CommonMethodsLight.h"
+#include "game/GameConsts.h"
+#include "tests/game/FolderRows.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <optional>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
 TEST(EnsureTrailingBackslash, AddsOneSeparatorOnlyWhenMissing) {
-  EXPECT_EQ(EnsureTrailingBackslash(""), "");
-  EXPECT_EQ(EnsureTrailingBackslash("/home/player"), "/home/player/");
-  EXPECT_EQ(EnsureTrailingBackslash("/home/player/"), "/home/player/");
-  EXPECT_EQ(EnsureTrailingBackslash("/"), "/");
-  EXPECT_EQ(EnsureTrailingBackslash("relative"), "relative/");
+  for (const TrailingCase& row : TrailingCases)
+    EXPECT_EQ(EnsureTrailingBackslash(row.path), row.expected) << row.path;
 }
-
-struct FoldersCase {
-  const char* name;
-  std::string appData;
-  std::string executable;
-  std::string data, cache, levels;
-};
 
 class GameFolders : public testing::TestWithParam<FoldersCase> {};
 
@@ -36,67 +24,20 @@ TEST_P(GameFolders, FollowTheApplicationDataFolderAndTheExecutable) {
   EXPECT_EQ(folders.LevelsPath, c.levels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GameFolders,
-    testing::Values(
-        FoldersCase{"Home", "/home/player/.local/share", "/opt/tavelune/Launcher",
-                    "/home/player/.local/share/Tavelune/",
-                    "/home/player/.local/share/Tavelune/Cache/", "/opt/tavelune/Levels/"},
-        FoldersCase{"Root", "/", "/Launcher", "/Tavelune/", "/Tavelune/Cache/", "/Levels/"},
-        FoldersCase{"NoAppData", "", "/games/Launcher", "Tavelune/", "Tavelune/Cache/",
-                    "/games/Levels/"},
-        FoldersCase{"NoExecutable", "/data", "", "/data/Tavelune/", "/data/Tavelune/Cache/",
-                    "Levels/"}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, GameFolders, testing::ValuesIn(FoldersCases), test::CaseName());
 
-struct AppDataCase {
-  const char* name;
-  std::optional<std::string> xdgDataHome;
-  std::optional<std::string> home;
-  std::string expected; // "<passwd>" stands for the password database's home
-};
-
-class UserAppDataFolder : public testing::TestWithParam<AppDataCase> {};
-
-TEST_P(UserAppDataFolder, FollowsXdgThenHomeThenThePasswordDatabase) {
-  const AppDataCase& c = GetParam();
-  test::TScopedEnv xdg("XDG_DATA_HOME", c.xdgDataHome);
-  test::TScopedEnv home("HOME", c.home);
-  std::string expected = c.expected;
-  if (expected == "<passwd>") {
-    const passwd* entry = ::getpwuid(::getuid());
-    ASSERT_NE(entry, nullptr);
-    expected = std::string(entry->pw_dir) + (std::string(entry->pw_dir) == "/" ? "" : "/") +
-               ".local/share";
-  }
-  EXPECT_EQ(platform::UserAppDataFolder(), expected);
+TEST(GameConsts, LevelNamesInOrder) {
+  const std::vector<std::string_view> expected = {"Disco-Club", "Beach",  "Farm",  "Bar",
+                                                  "High-Tech",  "Skyscraper", "Jungle", "Egypt",
+                                                  "Pearl",      "Space"};
+  EXPECT_EQ(std::vector<std::string_view>(LevelNames.begin(), LevelNames.end()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UserAppDataFolder,
-    testing::Values(
-        AppDataCase{"XdgAbsolute", "/srv/data", "/home/p", "/srv/data"},
-        AppDataCase{"XdgTrailingSeparator", "/srv/data/", "/home/p", "/srv/data/"},
-        AppDataCase{"XdgUnset", std::nullopt, "/home/p", "/home/p/.local/share"},
-        AppDataCase{"XdgEmpty", "", "/home/p", "/home/p/.local/share"},
-        AppDataCase{"XdgRelative", "data", "/home/p", "/home/p/.local/share"},
-        AppDataCase{"HomeTrailingSeparator", std::nullopt, "/home/p/", "/home/p/.local/share"},
-        AppDataCase{"HomeIsRoot", std::nullopt, "/", "/.local/share"},
-        AppDataCase{"HomeRelative", std::nullopt, "home", "<passwd>"},
-        AppDataCase{"NoHome", std::nullopt, std::nullopt, "<passwd>"}),
-    test::CaseName());
-
-TEST(GameConsts, InitialiseFromThisProcessAndFinaliseToEmpty) {
-  test::TScopedEnv xdg("XDG_DATA_HOME", "/srv/data");
-  InitializeGameConsts();
-  EXPECT_EQ(GameDataPath, "/srv/data/Tavelune/");
-  EXPECT_EQ(GameCachePath, "/srv/data/Tavelune/Cache/");
-  // The levels sit beside this very test executable.
-  EXPECT_EQ(LevelsPath, ExtractFilePath(platform::ExecutablePath()) + "Levels/");
-  EXPECT_TRUE(LevelsPath.starts_with("/"));
+TEST(GameConsts, TheSettingsFileLiesInTheDataFolder) {
+  InitializeGameConsts(TGameFolders{"data-folder|", "", ""});
+  EXPECT_EQ(ConfigFileName(), "data-folder|GameCfg.cfg");
   FinalizeGameConsts();
   EXPECT_EQ(GameDataPath, "");
-  EXPECT_EQ(LevelsPath, "");
 }
 
 } // namespace

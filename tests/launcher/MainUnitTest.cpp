@@ -1,9 +1,9 @@
 // The dialog's behaviour that needs no window: the resolution table, the
 // integer conversion and the standard report's text.
 
-#include "Exceptions.h"
-#include "MainUnit.h"
-#include "Resolutions.h"
+#include "platform/Exceptions.h"
+#include "launcher/MainUnit.h"
+#include "launcher/Resolutions.h"
 
 #include <gtest/gtest.h>
 

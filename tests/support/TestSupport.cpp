@@ -1,23 +1,36 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace test {
 
+using namespace std::string_literals;
+
 TTempFolder::TTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "launcher-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot create a temporary folder");
-  FPath = pattern;
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path path = base / ("launcher-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(path)) {
+      FPath = path;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
 }
 
 TTempFolder::~TTempFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(FPath, ignored);
+}
+
+std::string TTempFolder::Folder() const {
+  return FPath.string() + static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
 std::vector<std::string> TTempFolder::Names() const {
@@ -54,20 +67,22 @@ std::string Counted(const std::string& bytes) {
   return U32(static_cast<std::uint32_t>(bytes.size())) + bytes;
 }
 
+std::string SettingsFile(const TSettings& s) {
+  const auto byte = [](std::uint8_t value) { return std::string(1, static_cast<char>(value)); };
+  return U16(s.Width) + U16(s.Height) + byte(s.Depth) + byte(s.Refresh) + byte(s.Code) +
+         byte(s.Joystick) + "\x11\x22\x33"s + byte(s.RunLauncher) +
+         // the best-player block: header slot and two lists
+         "\x0A\x01\x02\x03"s + Counted("Alice\r\nBob\r\n") + U32(0) +
+         // three values, the 10-byte block, the text, two values, a byte, a list
+         std::string(22, '\x44') + Counted("text") + std::string(9, '\x55') + U32(0);
+}
+
 TScopedEnv::TScopedEnv(const char* name, std::optional<std::string> value) : FName(name) {
   if (const char* old = std::getenv(name))
     FOld = old;
-  if (value)
-    ::setenv(name, value->c_str(), 1);
-  else
-    ::unsetenv(name);
+  SetEnvironment(FName, value);
 }
 
-TScopedEnv::~TScopedEnv() {
-  if (FOld)
-    ::setenv(FName.c_str(), FOld->c_str(), 1);
-  else
-    ::unsetenv(FName.c_str());
-}
+TScopedEnv::~TScopedEnv() { SetEnvironment(FName, FOld); }
 
 } // namespace test

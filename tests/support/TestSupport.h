@@ -1,6 +1,7 @@
 #pragma once
-// Helpers shared by the tests: a temporary folder removed at the end, whole
-// files as byte strings, and an environment variable set for one scope.
+// Helpers shared by the tests on every system: a temporary folder removed at
+// the end, whole files as byte strings, settings files built byte by byte,
+// and an environment variable set for one scope.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ public:
 
   const std::filesystem::path& Path() const { return FPath; }
   // The folder's path with a trailing separator, as the game's folders are.
-  std::string Folder() const { return FPath.string() + "/"; }
+  std::string Folder() const;
   std::string File(const std::string& name) const { return (FPath / name).string(); }
   // Every name in the folder, sorted.
   std::vector<std::string> Names() const;
@@ -46,6 +47,28 @@ std::string U32(std::uint32_t value);
 // A 32-bit length followed by the bytes.
 std::string Counted(const std::string& bytes);
 
+// The 63 bytes a new settings manager saves: zero everywhere but the
+// best-player header value 10 at offset 12. (Inline, so that it is ready
+// before the test tables of any file that includes this.)
+inline const std::string NewManagerFile = std::string(12, '\0') + std::string("\x0A\0\0\0", 4) +
+                                          std::string(47, '\0');
+
+// The fields the launcher reads and writes, items 1 to 10 of the file.
+struct TSettings {
+  std::uint16_t Width = 0;
+  std::uint16_t Height = 0;
+  std::uint8_t Depth = 0;
+  std::uint8_t Refresh = 0;
+  std::uint8_t Code = 0;
+  std::uint8_t Joystick = 0;
+  std::uint8_t RunLauncher = 0;
+};
+
+// A whole settings file with these fields, extra bytes 0x11 0x22 0x33 between
+// them, and a tail of carried fields (lists, numbers, text) that the launcher
+// must write back unchanged.
+std::string SettingsFile(const TSettings& settings);
+
 // Sets (or with nullopt unsets) an environment variable until destroyed.
 class TScopedEnv {
 public:
@@ -58,5 +81,8 @@ private:
   std::string FName;
   std::optional<std::string> FOld;
 };
+
+// The system's own setting of one environment variable.
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value);
 
 } // namespace test

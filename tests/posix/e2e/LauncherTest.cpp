@@ -1,9 +1,9 @@
 // The real Launcher, copied into a game folder beside a stand-in game and
 // started as a player starts it.
 
-#include "GameFolderTest.h"
-#include "Process.h"
-#include "TestSupport.h"
+#include "tests/posix/e2e/GameFolderTest.h"
+#include "tests/posix/Process.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-const std::string SmallestFile = std::string(12, '\0') + "\x0A\0\0\0"s + std::string(47, '\0');
+const std::string& SmallestFile = test::NewManagerFile;
 
 std::string WithFlag(std::uint8_t flag) {
   std::string bytes = SmallestFile;
@@ -78,22 +78,21 @@ TEST_P(CommandLine, StartsTheGameOrTakesTheOptionsPath) {
   EXPECT_EQ(test::ReadBytes(settings), WithFlag(GetParam().flag));
 }
 
-std::vector<CommandLineCase> CommandLineCases() {
-  const std::vector<std::pair<const char*, std::vector<std::string>>> lines = {
-      {"NoArguments", {}},         {"Options", {"-options"}}, {"OptionsInCapitals", {"-OPTIONS"}},
-      {"OptionsAndMore", {"-options", "x"}}, {"OtherArgument", {"-fast"}}};
-  std::vector<CommandLineCase> cases;
-  for (const auto& [name, arguments] : lines) {
-    const bool options = arguments.size() == 1 && arguments[0] != "-fast";
-    for (const std::uint8_t flag : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}})
-      cases.push_back({name + std::string("Flag") + std::to_string(flag), arguments, flag,
-                       !options && flag == 0});
-  }
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(CommandLineCases()),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    testing::Values(CommandLineCase{"NoArgumentsFlag0", {}, 0, true},
+                    CommandLineCase{"NoArgumentsFlag1", {}, 1, false},
+                    CommandLineCase{"NoArgumentsFlag2", {}, 2, false},
+                    CommandLineCase{"OptionsFlag0", {"-options"}, 0, false},
+                    CommandLineCase{"OptionsFlag1", {"-options"}, 1, false},
+                    CommandLineCase{"OptionsInCapitalsFlag0", {"-OPTIONS"}, 0, false},
+                    CommandLineCase{"OptionsMixedCaseFlag0", {"-Options"}, 0, false},
+                    CommandLineCase{"OptionsAndMoreFlag0", {"-options", "x"}, 0, true},
+                    CommandLineCase{"OptionsAndMoreFlag2", {"-options", "x"}, 2, false},
+                    CommandLineCase{"OtherArgumentFlag0", {"-fast"}, 0, true},
+                    CommandLineCase{"OtherArgumentFlag1", {"-fast"}, 1, false},
+                    CommandLineCase{"OptionsPrefixFlag0", {"-optionsx"}, 0, true}),
+    test::CaseName());
 
 TEST_F(GameInstall, TheGameRunsInASessionOfItsOwnWithACleanStart) {
   test::WriteBytes(settings, WithFlag(0));

@@ -1,7 +1,7 @@
-#include "LaunchOmbrelWindow.h"
+#include "launcher/qt/LaunchOmbrelWindow.h"
 
-#include "Exceptions.h"
-#include "Resolutions.h"
+#include "launcher/FormDesign.h"
+#include "launcher/Resolutions.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,7 +17,9 @@
 #include <QSlider>
 #include <QUrl>
 
-#include <new>
+#include <array>
+#include <cstddef>
+#include <string_view>
 
 namespace {
 
@@ -57,35 +59,44 @@ private:
   QCheckBox* FBox;
 };
 
-template <class Control>
-Control* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A control of the design, with its name and place.
+template <class Control> Control* Place(QWidget* parent, design::TIndex index) {
+  const design::TControl& row = design::Controls[index];
   auto* control = new Control(parent);
-  control->setObjectName(QString::fromLatin1(name));
-  control->setGeometry(left, top, width, height);
+  control->setObjectName(Latin1(row.Name));
+  control->setGeometry(row.Left, row.Top, row.Width, row.Height);
   return control;
 }
 
-QComboBox* PlaceList(QWidget* parent, const char* name, int top, const QStringList& items) {
-  auto* list = Place<QComboBox>(parent, name, 8, top, 235, 21);
+template <std::size_t N>
+QComboBox* PlaceList(QWidget* parent, design::TIndex index,
+                     const std::array<std::string_view, N>& items, int selected) {
+  auto* list = Place<QComboBox>(parent, index);
   list->setEditable(false);
-  list->addItems(items);
-  list->setCurrentIndex(-1);
+  for (const std::string_view item : items)
+    list->addItem(Latin1(item));
+  list->setCurrentIndex(selected);
   return list;
 }
 
-// A label that sizes itself to its text, and names the control it labels.
-QLabel* PlaceLabel(QWidget* parent, const char* name, int top, const char* text, QWidget* buddy) {
-  auto* label = Place<QLabel>(parent, name, 8, top, 0, 13);
-  label->setText(QString::fromLatin1(text));
-  label->setBuddy(buddy);
-  label->adjustSize();
-  label->resize(label->width(), 13);
+QLabel* PlaceLabel(QWidget* parent, design::TIndex index) {
+  const design::TControl& row = design::Controls[index];
+  auto* label = Place<QLabel>(parent, index);
+  label->setText(Latin1(row.Text));
+  if (row.SizedToText) {
+    label->adjustSize();
+    label->resize(label->width(), row.Height);
+  }
   return label;
 }
 
-QPushButton* PlaceButton(QWidget* parent, const char* name, int left, const char* text) {
-  auto* button = Place<QPushButton>(parent, name, left, 240, 75, 25);
-  button->setText(QString::fromLatin1(text));
+QPushButton* PlaceButton(QWidget* parent, design::TIndex index) {
+  auto* button = Place<QPushButton>(parent, index);
+  button->setText(Latin1(design::Controls[index].Text));
   // Outside a QDialog nothing is a default button; Enter presses the
   // button that has the focus, and only that one.
   button->setAutoDefault(true);
@@ -136,70 +147,67 @@ TLaunchOmbrelWindow::TLaunchOmbrelWindow(THooks hooks) : FHooks(std::move(hooks)
   if (!FHooks.Terminate)
     FHooks.Terminate = [] { QCoreApplication::quit(); };
 
-  setObjectName(QStringLiteral("LaunchOmbrelForm"));
-  setWindowTitle(QStringLiteral("Launch Tavelune!"));
+  setObjectName(Latin1(design::FormName));
+  setWindowTitle(Latin1(design::Caption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setFixedSize(267, 273);
+  setFixedSize(design::ClientWidth, design::ClientHeight);
+  // The design's face is not on Linux; its metrics are nearest a sans serif.
   QFont font(QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(8);
+  font.setPointSizeF(design::FontPoints);
   setFont(font);
   QPalette face = palette();
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);
   setAutoFillBackground(true);
 
-  CloseButton = PlaceButton(this, "CloseButton", 184, "Close");
-  BuyButton = PlaceButton(this, "BuyButton", 103, "Buy");
-  LaunchButton = PlaceButton(this, "LaunchButton", 8, "Launch!");
+  CloseButton = PlaceButton(this, design::CloseButton);
+  BuyButton = PlaceButton(this, design::BuyButton);
+  LaunchButton = PlaceButton(this, design::LaunchButton);
 
-  VideoOptionsGroupBox = Place<QGroupBox>(this, "VideoOptionsGroupBox", 8, 8, 251, 145);
-  VideoOptionsGroupBox->setTitle(QStringLiteral("Video Options"));
+  VideoOptionsGroupBox = Place<QGroupBox>(this, design::VideoOptionsGroupBox);
+  VideoOptionsGroupBox->setTitle(Latin1(design::Controls[design::VideoOptionsGroupBox].Text));
   // The caption sits on the frame's top line, as a desktop group box draws
   // it, so that the labels inside start clear of the frame.
   VideoOptionsGroupBox->setStyleSheet(QStringLiteral(
       "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
       " left: 6px; padding: 0 2px; }"));
-  QStringList resolutions;
-  for (const TResolution& row : Resolutions)
-    resolutions << QString::fromLatin1(row.Text.data(), static_cast<qsizetype>(row.Text.size()));
-  ScreenResolutionComboBox =
-      PlaceList(VideoOptionsGroupBox, "ScreenResolutionComboBox", 30, resolutions);
-  ScreenResolutionComboBox->setCurrentIndex(6);
-  ScreenResolutionLabel = PlaceLabel(VideoOptionsGroupBox, "ScreenResolutionLabel", 16,
-                                     "Screen Resolution:", ScreenResolutionComboBox);
-  ColourDepthComboBox = PlaceList(VideoOptionsGroupBox, "ColourDepthComboBox", 70, {"8", "16", "32"});
-  ColourDepthLabel = PlaceLabel(VideoOptionsGroupBox, "ColourDepthLabel", 56, "Colour Depth:",
-                                ColourDepthComboBox);
-  RefreshFrequencyComboBox = PlaceList(VideoOptionsGroupBox, "RefreshFrequencyComboBox", 110,
-                                       {"60", "70", "72", "75", "85"});
-  RefreshFrequencyLabel = PlaceLabel(VideoOptionsGroupBox, "RefreshFrequencyLabel", 96,
-                                     "Refresh Frequency:", RefreshFrequencyComboBox);
+  std::array<std::string_view, Resolutions.size()> resolutions;
+  for (std::size_t i = 0; i < Resolutions.size(); ++i)
+    resolutions[i] = Resolutions[i].Text;
+  ScreenResolutionComboBox = PlaceList(VideoOptionsGroupBox, design::ScreenResolutionComboBox,
+                                       resolutions, design::ScreenResolutionSelected);
+  ScreenResolutionLabel = PlaceLabel(VideoOptionsGroupBox, design::ScreenResolutionLabel);
+  ColourDepthComboBox = PlaceList(VideoOptionsGroupBox, design::ColourDepthComboBox,
+                                  design::ColourDepthItems, design::ColourDepthSelected);
+  ColourDepthLabel = PlaceLabel(VideoOptionsGroupBox, design::ColourDepthLabel);
+  RefreshFrequencyComboBox =
+      PlaceList(VideoOptionsGroupBox, design::RefreshFrequencyComboBox,
+                design::RefreshFrequencyItems, design::RefreshFrequencySelected);
+  RefreshFrequencyLabel = PlaceLabel(VideoOptionsGroupBox, design::RefreshFrequencyLabel);
 
-  JoysticTrackBar = Place<QSlider>(this, "JoysticTrackBar", 8, 178, 251, 33);
+  JoysticTrackBar = Place<QSlider>(this, design::JoysticTrackBar);
   JoysticTrackBar->setOrientation(Qt::Horizontal);
-  JoysticTrackBar->setRange(1, 9);
-  JoysticTrackBar->setValue(9);
+  JoysticTrackBar->setRange(design::JoysticMinimum, design::JoysticMaximum);
+  JoysticTrackBar->setValue(design::JoysticPosition);
   JoysticTrackBar->setSingleStep(1);
   JoysticTrackBar->setPageStep(2);
   JoysticTrackBar->setTickPosition(QSlider::TicksBelow);
   JoysticTrackBar->setTickInterval(1);
-  JoysticLabel = Place<QLabel>(this, "JoysticLabel", 8, 159, 251, 13);
-  JoysticLabel->setText(QStringLiteral("Joystick sensitivity:"));
-  JoysticLabel->setBuddy(JoysticTrackBar);
+  JoysticLabel = PlaceLabel(this, design::JoysticLabel);
 
-  RunLauncherCheckBox = Place<QCheckBox>(this, "RunLauncherCheckBox", 8, 217, 251, 17);
-  RunLauncherCheckBox->setText(QStringLiteral("Run launcher next time"));
+  RunLauncherCheckBox = Place<QCheckBox>(this, design::RunLauncherCheckBox);
+  RunLauncherCheckBox->setText(Latin1(design::Controls[design::RunLauncherCheckBox].Text));
+  RunLauncherCheckBox->setChecked(design::RunLauncherChecked);
 
-  // Tab visits the buttons, the lists, the track bar and the check box, and
-  // wraps round to Close.
-  QWidget* order[] = {CloseButton,         BuyButton,           LaunchButton,
-                      ScreenResolutionComboBox, ColourDepthComboBox, RefreshFrequencyComboBox,
-                      JoysticTrackBar,     RunLauncherCheckBox};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-    setTabOrder(order[i], order[i + 1]);
+  for (const auto& [label, control] : design::LabelFor)
+    findChild<QLabel*>(Latin1(design::Controls[label].Name))
+        ->setBuddy(findChild<QWidget*>(Latin1(design::Controls[control].Name)));
+  for (std::size_t i = 0; i + 1 < design::TabOrder.size(); ++i)
+    setTabOrder(findChild<QWidget*>(Latin1(design::Controls[design::TabOrder[i]].Name)),
+                findChild<QWidget*>(Latin1(design::Controls[design::TabOrder[i + 1]].Name)));
 
   connect(LaunchButton, &QPushButton::clicked, this, [this] { Handle(&TLaunchOmbrelForm::LaunchButtonClick); });
   connect(BuyButton, &QPushButton::clicked, this, [this] { Handle(&TLaunchOmbrelForm::BuyButtonClick); });
@@ -237,23 +245,6 @@ void TLaunchOmbrelWindow::closeEvent(QCloseEvent* event) {
   FHooks.Terminate();
 }
 
-void TLaunchOmbrelWindow::Handle(void (TLaunchOmbrelForm::*handler)()) {
-  try {
-    ((*FForm).*handler)();
-  } catch (const Exception& error) {
-    ShowError(StandardReportText(error.Message()));
-  } catch (const std::bad_alloc&) {
-    ShowError(StandardReportText("Out of memory"));
-  } catch (const std::exception& error) {
-    ShowError(StandardReportText(error.what()));
-  }
-}
-
-void TLaunchOmbrelWindow::ShowError(const std::string& text) {
-  // No exception may leave a handler into Qt's event loop, the report's own
-  // included.
-  try {
-    FHooks.ShowError(text);
-  } catch (...) {
-  }
+void TLaunchOmbrelWindow::Handle(TFormHandler handler) {
+  RunReported([&] { ((*FForm).*handler)(); }, FHooks.ShowError);
 }

@@ -1,8 +1,8 @@
 // Starting the game when it cannot be started: each case names the file or
 // folder and the system's reason on standard error, and returns at once.
 
-#include "ShellRun.h"
-#include "TestSupport.h"
+#include "launcher/ShellRun.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,14 @@
 //   settings_tool save FILE VARIANT         one save of the content for VARIANT
 //   settings_tool save-loop FILE A B     saves A and B in turn until killed
 //   settings_tool save-count FILE VARIANT N N saves of the content for VARIANT
-//   settings_tool check FILE A B         loads FILE; exit 0 if it holds A or B
 //
 // A failure prints "ClassName: message" on standard error and exits with 1.
 // Around the save of "save" it calls getppid(), which it uses for nothing
 // else, so that a trace can tell the save's own system calls apart.
 
-#include "FaultContent.h"
+#include "tests/posix/faults/FaultContent.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,12 +43,6 @@ int main(int argc, char** argv) {
       for (int i = 0; i < std::atoi(argv[4]); ++i)
         content.SaveToFile(file);
       return 0;
-    }
-    if (mode == "check" && argc == 5) {
-      TCFGManager loaded;
-      loaded.LoadFromFile(file);
-      const int variant = VariantOf(loaded);
-      return variant == std::atoi(argv[3]) || variant == std::atoi(argv[4]) ? 0 : 3;
     }
   } catch (const Exception& error) {
     std::fprintf(stderr, "%s: %s\n", error.ClassName(), error.what());

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a real program as a separate process, as a user would start it.
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <map>
 #include <optional>

@@ -1,9 +1,9 @@
 // The real Launcher with "-options" in a real window on an X server (Xvfb),
 // driven by key presses sent with xdotool, as a player would use it.
 
-#include "GameFolderTest.h"
-#include "Process.h"
-#include "TestSupport.h"
+#include "tests/posix/e2e/GameFolderTest.h"
+#include "tests/posix/Process.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Process.h"
+#include "tests/posix/Process.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <chrono>
 #include <csignal>

@@ -2,9 +2,9 @@
 // one, a full disk, two savers at once, and files the user may not write.
 // After each, the settings file must load and hold one whole content.
 
-#include "FaultContent.h"
-#include "Process.h"
-#include "TestSupport.h"
+#include "tests/posix/faults/FaultContent.h"
+#include "tests/posix/Process.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

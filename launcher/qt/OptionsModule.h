@@ -2,7 +2,7 @@
 // What the launcher and its options module say to each other. The module is
 // the only code that links the window toolkit; the launcher loads it from its
 // own folder only when a window is needed, so the direct path to the game
-// never pays for it.
+// never pays for it. Only C types cross: each side has its own C++ runtime.
 
 inline constexpr const char* OptionsModuleName = "LauncherOptions";
 
@@ -13,7 +13,7 @@ extern "C" {
 using TShowErrorBoxFunction = int (*)(const char* title, const char* text);
 inline constexpr const char* ShowErrorBoxSymbol = "LauncherShowErrorBox";
 
-// The launcher's game folders, in C types: each side has its own C++ runtime.
+// The launcher's game folders.
 struct TOptionsFolders {
   const char* DataPath;
   const char* CachePath;
@@ -22,7 +22,7 @@ struct TOptionsFolders {
 
 // Runs the options dialog until the application ends, with the launcher's
 // folders, and returns the program's exit code.
-using TRunOptionsFunction = int (*)(int argc, char** argv, const TOptionsFolders* folders);
+using TRunOptionsFunction = int (*)(const TOptionsFolders* folders);
 inline constexpr const char* RunOptionsSymbol = "LauncherRunOptions";
 
 }

@@ -1,10 +1,10 @@
 // The options dialog in-process, under Qt's offscreen platform, with real
 // settings files in a temporary folder and a real stand-in game.
 
-#include "GameConsts.h"
-#include "LaunchOmbrelWindow.h"
-#include "Process.h"
-#include "TestSupport.h"
+#include "game/GameConsts.h"
+#include "launcher/qt/LaunchOmbrelWindow.h"
+#include "tests/posix/Process.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,6 @@
 namespace {
 
 using namespace std::string_literals;
-using test::U16;
 
 // Receives the addresses the dialog asks the desktop to open.
 class TUrlCatcher : public QObject {
@@ -36,18 +35,7 @@ public slots:
   void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
 };
 
-// Items 1 to 10, then a tail of carried fields the dialog must not touch.
-std::string SettingsFile(std::uint16_t width, std::uint16_t height, std::uint8_t depth,
-                         std::uint8_t refresh, std::uint8_t code, std::uint8_t joystick,
-                         std::uint8_t flag) {
-  return U16(width) + U16(height) +
-         std::string{static_cast<char>(depth), static_cast<char>(refresh), static_cast<char>(code),
-                     static_cast<char>(joystick), '\x11', '\x22', '\x33', static_cast<char>(flag)};
-}
-
-const std::string Tail = "\x0A\x01\x02\x03"s + test::Counted("Alice\r\nBob\r\n") + test::U32(0) +
-                         std::string(22, '\x44') + test::Counted("text") + std::string(9, '\x55') +
-                         test::U32(0);
+using test::SettingsFile;
 
 class Dialog : public testing::Test {
 protected:
@@ -78,7 +66,7 @@ protected:
 };
 
 TEST_F(Dialog, ControlsAreLaidOutAsDesigned) {
-  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
   const auto window = Open();
   EXPECT_EQ(window->objectName(), "LaunchOmbrelForm");
   EXPECT_EQ(window->windowTitle(), "Launch Tavelune!");
@@ -175,7 +163,7 @@ TEST_F(Dialog, AFailedLoadIsReportedAndShowsTheDesignedState) {
 }
 
 TEST_F(Dialog, TabVisitsTheControlsInOrderAndWraps) {
-  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
   const auto window = OpenShown();
   const std::vector<QWidget*> order = {
       window->CloseButton,         window->BuyButton,           window->LaunchButton,
@@ -193,7 +181,7 @@ TEST_F(Dialog, TabVisitsTheControlsInOrderAndWraps) {
 }
 
 TEST_F(Dialog, FocusReturnsToCloseWhenTheDialogIsActivatedAgain) {
-  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
   const auto window = OpenShown();
   window->RunLauncherCheckBox->setFocus();
   QWidget other;
@@ -217,7 +205,7 @@ struct KeyCase {
 class DialogKeys : public Dialog, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(DialogKeys, EnterPressesOnlyTheFocusedButtonAndEscapeNothing) {
-  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
   TUrlCatcher catcher;
   QDesktopServices::setUrlHandler("https", &catcher, "Open");
   const auto window = OpenShown();
@@ -247,51 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"EscapeOnAList", "ScreenResolutionComboBox", Qt::Key_Escape, 0, false, 0}),
     test::CaseName());
 
-struct SettingsCase {
-  const char* name;
-  std::string stored;         // items 1 to 10
-  const char* resolutionText; // what the list shows after loading
-  int chooseResolution;       // an index the player picks, or -1
-  std::string saved;          // items 1 to 10 after Close
-};
-
-class DialogSettings : public Dialog, public testing::WithParamInterface<SettingsCase> {};
-
-TEST_P(DialogSettings, AreShownAndWrittenBackOnClose) {
-  const SettingsCase& c = GetParam();
-  test::WriteBytes(settings, c.stored + Tail);
-  auto window = Open();
-  EXPECT_EQ(window->ScreenResolutionComboBox->currentText(), c.resolutionText);
-  if (c.chooseResolution >= 0)
-    window->ScreenResolutionComboBox->setCurrentIndex(c.chooseResolution);
-  window->Form().CloseButtonClick();
-  EXPECT_EQ(terminations, 1);
-  window.reset();
-  EXPECT_TRUE(errors.empty()) << errors[0];
-  EXPECT_EQ(test::ReadBytes(settings), c.saved + Tail);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DialogSettings,
-    testing::Values(
-        SettingsCase{"StoredCode44", SettingsFile(1280, 720, 32, 60, 44, 5, 0), "1280 X 720", -1,
-                     SettingsFile(1280, 720, 32, 60, 44, 5, 0)},
-        SettingsCase{"PlayerPicks1024x768", SettingsFile(1280, 720, 32, 60, 44, 5, 0), "1280 X 720",
-                     2, SettingsFile(1024, 768, 32, 60, 47, 5, 0)},
-        SettingsCase{"UnknownCodeKeepsWidthHeightAndCode", SettingsFile(1111, 2222, 32, 60, 0, 5, 0),
-                     "", -1, SettingsFile(1111, 2222, 32, 60, 0, 5, 0)},
-        SettingsCase{"Depth16Refresh70", SettingsFile(800, 600, 16, 70, 35, 3, 0), "800 X 600", -1,
-                     SettingsFile(800, 600, 16, 70, 35, 3, 0)},
-        SettingsCase{"JoystickZeroShowsAndSavesOne", SettingsFile(640, 480, 8, 85, 30, 0, 0),
-                     "640 X 480", -1, SettingsFile(640, 480, 8, 85, 30, 1, 0)},
-        SettingsCase{"JoystickTwelveShowsAndSavesNine", SettingsFile(640, 480, 8, 85, 30, 12, 0),
-                     "640 X 480", -1, SettingsFile(640, 480, 8, 85, 30, 9, 0)},
-        SettingsCase{"FlagFiveIsCheckedAndSavedAsOne", SettingsFile(640, 480, 8, 72, 30, 4, 5),
-                     "640 X 480", -1, SettingsFile(640, 480, 8, 72, 30, 4, 1)}),
-    test::CaseName());
-
 TEST_F(Dialog, ShowsTheStoredValuesInEveryControl) {
-  test::WriteBytes(settings, SettingsFile(800, 600, 16, 70, 35, 3, 2) + Tail);
+  test::WriteBytes(settings, SettingsFile({800, 600, 16, 70, 35, 3, 2}));
   const auto window = Open();
   EXPECT_EQ(window->ScreenResolutionComboBox->currentText(), "800 X 600");
   EXPECT_EQ(window->ColourDepthComboBox->currentText(), "16");
@@ -300,65 +245,15 @@ TEST_F(Dialog, ShowsTheStoredValuesInEveryControl) {
   EXPECT_TRUE(window->RunLauncherCheckBox->isChecked());
 }
 
-// A colour depth the list lacks cannot be saved: Launch! reports it, writes
-// nothing and starts nothing; once the player picks a depth, Close saves.
-TEST_F(Dialog, AnUnlistedDepthStopsLaunchUntilThePlayerPicksOne) {
-  const std::string stored = SettingsFile(1280, 720, 24, 60, 44, 5, 0) + Tail;
-  test::WriteBytes(settings, stored);
-  auto window = OpenShown();
-  EXPECT_EQ(window->ColourDepthComboBox->currentText(), "");
-
-  QTest::mouseClick(window->LaunchButton, Qt::LeftButton);
-  ASSERT_EQ(errors, std::vector<std::string>{"'' is not a valid integer value."});
-  EXPECT_EQ(terminations, 0);
-  EXPECT_FALSE(GameStarted());
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(test::ReadBytes(settings), stored);
-
-  window->ColourDepthComboBox->setCurrentIndex(2);
-  QTest::mouseClick(window->CloseButton, Qt::LeftButton);
-  EXPECT_EQ(terminations, 1);
-  window.reset();
-  EXPECT_EQ(errors.size(), 1u);
-  EXPECT_EQ(test::ReadBytes(settings), SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
-}
-
-TEST_F(Dialog, AnUnlistedRefreshFailsTheSaveOnCloseAndKeepsTheFile) {
-  const std::string stored = SettingsFile(1280, 720, 32, 50, 44, 5, 0) + Tail;
-  test::WriteBytes(settings, stored);
-  auto window = OpenShown();
-  QTest::mouseClick(window->CloseButton, Qt::LeftButton);
-  EXPECT_EQ(terminations, 1);
-  window.reset();
-  EXPECT_EQ(errors, std::vector<std::string>{"'' is not a valid integer value."});
-  EXPECT_EQ(test::ReadBytes(settings), stored);
-}
-
-TEST_F(Dialog, BuyOpensThePurchasePageAndWritesNothing) {
-  const std::string stored = SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail;
-  test::WriteBytes(settings, stored);
-  TUrlCatcher catcher;
-  QDesktopServices::setUrlHandler("https", &catcher, "Open");
-  const auto window = OpenShown();
-  QTest::mouseClick(window->BuyButton, Qt::LeftButton);
-  QDesktopServices::unsetUrlHandler("https");
-  EXPECT_EQ(catcher.Opened,
-            std::vector<std::string>{"https://" LAUNCHER_STORE_HOST "/s.asp?s=" LAUNCHER_STORE_ID
-                                     "&Cmd=BUY&SKURefnum=" LAUNCHER_SKU_REFNUM});
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(terminations, 0);
-  EXPECT_EQ(test::ReadBytes(settings), stored);
-}
-
 TEST_F(Dialog, LaunchSavesOnceAndStartsTheGameFromTheExecutablesFolder) {
-  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
   auto window = OpenShown();
   window->ScreenResolutionComboBox->setCurrentIndex(2);
   window->RunLauncherCheckBox->setChecked(true);
   QTest::mouseClick(window->LaunchButton, Qt::LeftButton);
   EXPECT_EQ(terminations, 1);
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(test::ReadBytes(settings), SettingsFile(1024, 768, 32, 60, 47, 5, 1) + Tail);
+  EXPECT_EQ(test::ReadBytes(settings), SettingsFile({1024, 768, 32, 60, 47, 5, 1}));
   ASSERT_TRUE(GameStarted(5));
   const std::string report = test::ReadBytes(gameReport);
   EXPECT_NE(report.find("cwd=" + std::filesystem::path(LAUNCHER_TEST_FOLDER).string() + "\n"),
@@ -373,13 +268,13 @@ TEST_F(Dialog, LaunchSavesOnceAndStartsTheGameFromTheExecutablesFolder) {
 }
 
 TEST_F(Dialog, TheCloseBoxEndsTheProgramAndTheDestructionSaves) {
-  test::WriteBytes(settings, SettingsFile(1280, 720, 32, 60, 44, 5, 0) + Tail);
+  test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
   auto window = OpenShown();
   window->JoysticTrackBar->setValue(7);
   window->close();
   EXPECT_EQ(terminations, 1);
   window.reset();
-  EXPECT_EQ(test::ReadBytes(settings), SettingsFile(1280, 720, 32, 60, 44, 7, 0) + Tail);
+  EXPECT_EQ(test::ReadBytes(settings), SettingsFile({1280, 720, 32, 60, 44, 7, 0}));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // A game folder as a player has it: the real launcher and its options module
 // beside a stand-in game, and a data folder of its own for the settings file.
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

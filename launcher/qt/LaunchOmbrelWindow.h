@@ -1,7 +1,7 @@
 #pragma once
 // The options dialog drawn with Qt Widgets, bound to TLaunchOmbrelForm.
 
-#include "MainUnit.h"
+#include "launcher/MainUnit.h"
 
 #include <QWidget>
 
@@ -58,8 +58,7 @@ private:
   class TApplication;
 
   // Runs a handler; an error ends it and is shown by the standard report.
-  void Handle(void (TLaunchOmbrelForm::*handler)());
-  void ShowError(const std::string& text);
+  void Handle(TFormHandler handler);
 
   THooks FHooks;
   std::unique_ptr<TControls> FControls;

@@ -1,11 +1,12 @@
 // The options module: everything that shows a window. The launcher loads it
 // only when a window is needed.
 
-#include "OptionsModule.h"
+#include "launcher/qt/OptionsModule.h"
 
-#include "GameConsts.h"
-#include "LaunchOmbrelWindow.h"
-#include "ShellRun.h"
+#include "game/GameConsts.h"
+#include "launcher/qt/LaunchOmbrelWindow.h"
+#include "launcher/LastResort.h"
+#include "launcher/ShellRun.h"
 
 #include <QApplication>
 #include <QFile>
@@ -116,7 +117,7 @@ LAUNCHER_EXPORT int LauncherShowErrorBox(const char* title, const char* text) {
   }
 }
 
-LAUNCHER_EXPORT int LauncherRunOptions(int, char**, const TOptionsFolders* folders) {
+LAUNCHER_EXPORT int LauncherRunOptions(const TOptionsFolders* folders) {
   if (QCoreApplication::instance() == nullptr && !PrepareDisplay()) {
     std::fputs("Cannot show the options: no display is available "
                "(neither DISPLAY nor WAYLAND_DISPLAY names one that can be reached).\n",
@@ -136,8 +137,8 @@ LAUNCHER_EXPORT int LauncherRunOptions(int, char**, const TOptionsFolders* folde
     } // the dialog's destruction saves the settings
     FinalizeGameConsts();
     return 0;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", DescribeException(std::current_exception()).Message.c_str());
     return 1;
   }
 }

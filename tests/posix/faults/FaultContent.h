@@ -2,7 +2,7 @@
 // Settings contents told apart by a variant, large enough that a save takes
 // several writes, and checked whole: every field must belong to one variant.
 
-#include "CFGManager.h"
+#include "config/CFGManager.h"
 
 #include <string>
 

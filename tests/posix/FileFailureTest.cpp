@@ -1,9 +1,9 @@
 // The settings file against real file-system failures. Tests run as root in
 // CI, so failures are made with means that permission bits cannot bypass.
 
-#include "CFGManager.h"
-#include "Exceptions.h"
-#include "TestSupport.h"
+#include "config/CFGManager.h"
+#include "platform/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

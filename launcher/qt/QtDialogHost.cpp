@@ -1,0 +1,65 @@
+// The Linux dialog host: windows come from the options module beside the
+// executable, which is loaded on first use and kept until the process ends.
+
+#include "game/GameConsts.h"
+#include "launcher/DialogHost.h"
+#include "launcher/ShellRun.h"
+#include "launcher/qt/OptionsModule.h"
+#include "platform/Library.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool DisplayConfigured() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
+      return true;
+  return false;
+}
+
+// The loaded module, or null with standard error told why.
+const platform::TSharedLibrary* OptionsModule() {
+  static const platform::TSharedLibrary* const module = [] {
+    const std::string path =
+        ExecutableFolder() + platform::SharedLibraryFileName(OptionsModuleName);
+    auto* library = new platform::TSharedLibrary;
+    if (const platform::TSystemError error = library->Open(path)) {
+      std::fprintf(stderr, "%s\n", error.Message().c_str());
+      delete library;
+      return static_cast<platform::TSharedLibrary*>(nullptr);
+    }
+    return library;
+  }();
+  return module;
+}
+
+template <class Function> Function ModuleFunction(const char* symbol) {
+  const platform::TSharedLibrary* module = OptionsModule();
+  if (module == nullptr)
+    return nullptr;
+  const auto function = reinterpret_cast<Function>(module->Symbol(symbol));
+  if (function == nullptr)
+    std::fprintf(stderr, "The options module has no function %s.\n", symbol);
+  return function;
+}
+
+} // namespace
+
+void InitializeDialogHost() { SetShellErrorBox(&ShowErrorBox); }
+
+void ShowErrorBox(const std::string& title, const std::string& text) {
+  if (!DisplayConfigured())
+    return;
+  if (const auto show = ModuleFunction<TShowErrorBoxFunction>(ShowErrorBoxSymbol))
+    show(title.c_str(), text.c_str());
+}
+
+int RunOptionsDialog() {
+  const auto run = ModuleFunction<TRunOptionsFunction>(RunOptionsSymbol);
+  if (run == nullptr)
+    return 1;
+  const TOptionsFolders folders{GameDataPath.c_str(), GameCachePath.c_str(), LevelsPath.c_str()};
+  return run(&folders);
+}
