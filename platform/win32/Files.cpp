@@ -1,0 +1,220 @@
+#include "platform/Files.h"
+
+#include "platform/win32/Win32Error.h"
+
+#include <bcrypt.h>
+#include <windows.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* OpenAction = "Cannot open file";
+constexpr const char* CreateAction = "Cannot create file";
+// ReadFile and WriteFile take 32-bit counts.
+constexpr std::size_t MaxTransfer = 1u << 30;
+
+HANDLE Native(TNativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+TNativeHandle Opaque(HANDLE handle) { return reinterpret_cast<TNativeHandle>(handle); }
+
+std::string FolderOf(const std::string& path) {
+  const auto cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// The file a symbolic link at path leads to; path itself otherwise.
+std::string ResolveLinks(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return path;
+  const HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return path;
+  std::string target(MAX_PATH, '\0');
+  DWORD length = ::GetFinalPathNameByHandleA(file, target.data(), static_cast<DWORD>(target.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= target.size()) {
+    target.resize(length + 1);
+    length = ::GetFinalPathNameByHandleA(file, target.data(), static_cast<DWORD>(target.size()),
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  ::CloseHandle(file);
+  if (length == 0 || length >= target.size())
+    return path;
+  target.resize(length);
+  return target.starts_with("\\\\?\\") ? target.substr(4) : target;
+}
+
+std::string RandomSuffix() {
+  static constexpr char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[8] = {};
+  if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+    const auto mix = static_cast<unsigned long long>(::GetCurrentProcessId()) ^ ::GetTickCount64();
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] = static_cast<unsigned char>(mix >> (i * 5));
+  }
+  std::string suffix;
+  for (const unsigned char byte : bytes)
+    suffix += Alphabet[byte % (sizeof Alphabet - 1)];
+  return suffix;
+}
+
+void Close(TNativeHandle& handle) noexcept {
+  if (handle != NoNativeHandle) {
+    ::CloseHandle(Native(handle));
+    handle = NoNativeHandle;
+  }
+}
+
+// Removes the temporaries that saves of this file left when they were killed.
+// A save in progress holds its temporary open, so opening it for deletion
+// with no sharing fails; a dead save's opens and goes.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = ::FindFirstFileA((folder + "." + name + ".*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      continue;
+    const HANDLE stale = ::CreateFileA((folder + found.cFileName).c_str(), DELETE, 0, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (stale != INVALID_HANDLE_VALUE)
+      ::CloseHandle(stale);
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+}
+
+} // namespace
+
+InputFile::~InputFile() { Close(FHandle); }
+
+TSystemError InputFile::Open(const std::string& path) {
+  // Not shared: no other program may open it while it is read.
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return LastWin32Error(OpenAction, path);
+  LARGE_INTEGER size{};
+  if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size))
+    FSize = static_cast<std::uint64_t>(size.QuadPart);
+  FHandle = Opaque(file);
+  return {};
+}
+
+TSystemError InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+  DWORD read = 0;
+  if (!::ReadFile(Native(FHandle), buffer, static_cast<DWORD>(std::min(count, MaxTransfer)), &read, nullptr))
+    return LastWin32Error("Cannot read file", {});
+  got = read;
+  return {};
+}
+
+FileReplacement::~FileReplacement() { Discard(); }
+
+void FileReplacement::Discard() noexcept {
+  Close(FHandle);
+  if (!FTemporaryPath.empty()) {
+    ::DeleteFileA(FTemporaryPath.c_str());
+    FTemporaryPath.clear();
+  }
+  ReleaseLock();
+}
+
+void FileReplacement::ReleaseLock() noexcept { Close(FLockHandle); }
+
+TSystemError FileReplacement::Begin(const std::string& path) {
+  Discard();
+  FPath = path;
+  FTargetPath = ResolveLinks(path);
+
+  const DWORD attributes = ::GetFileAttributesA(FTargetPath.c_str());
+  const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+  // A folder, or a read-only file, which writing in place would refuse. (The
+  // attribute is checked itself: Wine run by root would write the file.)
+  if (replacing && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+    return Win32Error(CreateAction, FPath, ERROR_ACCESS_DENIED);
+  if (replacing) {
+    // Writing the old file in place would fail when another program holds
+    // it open; so does the replacement, up front.
+    const HANDLE old = ::CreateFileA(FTargetPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old == INVALID_HANDLE_VALUE)
+      return LastWin32Error(CreateAction, FPath);
+    ::CloseHandle(old);
+  }
+
+  const std::string folder = FolderOf(FTargetPath);
+  const std::string name = FTargetPath.substr(folder.size());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = folder + "." + name + "." + RandomSuffix() + ".tmp";
+    const HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS)
+        continue;
+      return LastWin32Error(CreateAction, FPath);
+    }
+    // The lock marks the temporary in use until the save has ended: it keeps
+    // other saves from deleting it, yet lets this one rename it.
+    const HANDLE lock = ::CreateFileA(temporary.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (lock == INVALID_HANDLE_VALUE) {
+      const DWORD code = ::GetLastError();
+      ::CloseHandle(file);
+      ::DeleteFileA(temporary.c_str());
+      return Win32Error(CreateAction, FPath, code);
+    }
+    FHandle = Opaque(file);
+    FLockHandle = Opaque(lock);
+    FTemporaryPath = std::move(temporary);
+    return {};
+  }
+  return Win32Error(CreateAction, FPath, ERROR_FILE_EXISTS);
+}
+
+TSystemError FileReplacement::Write(const void* data, std::size_t count) {
+  const char* next = static_cast<const char*>(data);
+  while (count > 0) {
+    DWORD written = 0;
+    if (!::WriteFile(Native(FHandle), next, static_cast<DWORD>(std::min(count, MaxTransfer)), &written,
+                     nullptr))
+      return LastWin32Error("Cannot write file", FTemporaryPath);
+    if (written == 0)
+      return Win32Error("Cannot write file", FTemporaryPath, ERROR_WRITE_FAULT);
+    next += written;
+    count -= written;
+  }
+  return {};
+}
+
+TSystemError FileReplacement::Finish() {
+  DWORD code = ::FlushFileBuffers(Native(FHandle)) ? 0 : ::GetLastError();
+  if (!::CloseHandle(Native(FHandle)) && code == 0)
+    code = ::GetLastError();
+  FHandle = NoNativeHandle;
+  if (code == 0)
+    return {};
+  Discard();
+  return Win32Error("Cannot write file", FPath, code);
+}
+
+TSystemError FileReplacement::Install() {
+  if (!::MoveFileExA(FTemporaryPath.c_str(), FTargetPath.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const TSystemError error = LastWin32Error(CreateAction, FPath);
+    Discard();
+    return error;
+  }
+  FTemporaryPath.clear();
+  ReleaseLock();
+  const std::string folder = FolderOf(FTargetPath);
+  RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()));
+  return {};
+}
+
+} // namespace platform
