@@ -17,6 +17,9 @@ namespace {
 constexpr int FirstControlId = 100;
 int ControlId(design::TIndex index) { return FirstControlId + static_cast<int>(index); }
 
+// The opened part of a list: eight items and its frame.
+constexpr int DropDownHeight = 8 * design::ListItemHeight + 2;
+
 // A dialog template with no controls: it gives the window the dialog
 // manager (Tab, Enter, focus) and the dialog font; the controls are placed
 // in pixels afterwards, as designed.
@@ -195,7 +198,7 @@ void TLaunchOmbrelDialog::CreateControls() {
       width = extent.cx;
     }
     // A list's height includes its drop-down part.
-    const int height = row.Kind == design::TKind::List ? row.Height + 8 * design::ListItemHeight + 2 : row.Height;
+    const int height = row.Kind == design::TKind::List ? row.Height + DropDownHeight : row.Height;
     const HWND control = ::CreateWindowExA(0, windowClass, Text(row.Text).c_str(), style, left, top, width,
                                            height, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(index))),
                                            ::GetModuleHandleA(nullptr), nullptr);
@@ -211,12 +214,6 @@ void TLaunchOmbrelDialog::CreateControls() {
     for (const std::string_view item : items)
       ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(item).c_str()));
     ::SendMessageA(list, CB_SETITEMHEIGHT, 0, design::ListItemHeight);
-    // The closed list is as tall as designed: its field is what the frame leaves.
-    RECT frame{};
-    ::GetWindowRect(list, &frame);
-    const int field = static_cast<int>(::SendMessageA(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    const int designed = design::Controls[index].Height;
-    ::SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + designed - (frame.bottom - frame.top));
     ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   };
   std::vector<std::string_view> resolutions;
@@ -241,6 +238,21 @@ void TLaunchOmbrelDialog::CreateControls() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void TLaunchOmbrelDialog::FitListHeights() {
+  // A closed list is as tall as designed: its field is what its frame
+  // leaves. The list sets its height itself, once it is shown.
+  for (const design::TIndex index : {design::ScreenResolutionComboBox, design::ColourDepthComboBox,
+                                     design::RefreshFrequencyComboBox}) {
+    const HWND list = FControls[index];
+    RECT frame{};
+    ::GetWindowRect(list, &frame);
+    const int field = static_cast<int>(::SendMessageA(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    const int extra = design::Controls[index].Height - (frame.bottom - frame.top);
+    if (extra != 0)
+      ::SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + extra);
+  }
+}
+
 void TLaunchOmbrelDialog::ShowCentred() {
   if (FWindow == nullptr)
     return;
@@ -253,6 +265,7 @@ void TLaunchOmbrelDialog::ShowCentred() {
   ::SetWindowPos(FWindow, nullptr, area.left + (area.right - area.left - width) / 2,
                  area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ::ShowWindow(FWindow, SW_SHOWNORMAL);
+  FitListHeights();
   // The dialog manager moves the focus, and the default button with it.
   ::SendMessageA(FWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FControls[design::TabOrder.front()]), TRUE);
 }

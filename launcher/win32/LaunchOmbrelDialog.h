@@ -27,6 +27,7 @@ private:
   static INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
+  void FitListHeights();
   void Report(const std::string& text);
   void Run(TFormHandler handler);
 

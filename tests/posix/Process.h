@@ -35,6 +35,7 @@ public:
   TBackgroundProcess& operator=(const TBackgroundProcess&) = delete;
 
   bool Started() const { return FPid > 0; }
+  int Pid() const { return FPid; }
   // Sends a signal and waits for the end it brings.
   void Kill(int signal);
   // The exit code once it has ended (128 + N when signal N ended it), -1

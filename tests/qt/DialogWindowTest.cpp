@@ -3,6 +3,7 @@
 
 #include "tests/posix/e2e/GameFolderTest.h"
 #include "tests/posix/Process.h"
+#include "tests/posix/XServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,44 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-// An X server of the test's own, on the display number it picks itself.
-class TXServer {
-public:
-  TXServer() {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-      return;
-    FServer = std::make_unique<test::TBackgroundProcess>(
-        "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-        std::map<std::string, std::optional<std::string>>{}, pipe[1]);
-    ::close(pipe[1]);
-    // Xvfb writes the display's number and a line break once it listens.
-    std::string digits;
-    char c = 0;
-    while (digits.size() < 16 && ::read(pipe[0], &c, 1) == 1 && c != '\n')
-      digits += c;
-    ::close(pipe[0]);
-    if (digits.empty() || c != '\n')
-      return;
-    const std::string display = ":" + digits;
-    // Serving once a client gets an answer from it.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      if (test::RunProgram("/usr/bin/xdotool", {"getdisplaygeometry"}, {{"DISPLAY", display}}, 5)
-              .ExitCode == 0) {
-        FDisplay = display;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  const std::string& Display() const { return FDisplay; }
-  std::string Errors() const { return FServer ? FServer->Errors() : "no server"; }
-
-private:
-  std::unique_ptr<test::TBackgroundProcess> FServer;
-  std::string FDisplay;
-};
 
 // 1280 X 720, 32 bits, 60 Hz and a joystick sensitivity of 0, which the
 // dialog shows as 1 and saves as 1: a save is seen in the file.
@@ -69,7 +32,7 @@ const std::string Saved = SettingsWithJoystick('\1');
 class DialogWindow : public TGameFolderTest {
 protected:
   // A server for each test, so that no key or focus of one reaches the next.
-  std::unique_ptr<TXServer> server = std::make_unique<TXServer>();
+  std::unique_ptr<test::TXServer> server = std::make_unique<test::TXServer>();
 
   void SetUp() override {
     ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start: " << server->Errors();

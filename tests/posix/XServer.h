@@ -1,0 +1,24 @@
+#pragma once
+// An X server of the test's own (Xvfb), on the display number it picks
+// itself, ended with the object.
+
+#include "tests/posix/Process.h"
+
+#include <memory>
+#include <string>
+
+namespace test {
+
+class TXServer {
+public:
+  TXServer();
+  // ":N" once the server answers a client; empty when it did not start.
+  const std::string& Display() const { return FDisplay; }
+  std::string Errors() const { return FServer ? FServer->Errors() : "no server"; }
+
+private:
+  std::unique_ptr<TBackgroundProcess> FServer;
+  std::string FDisplay;
+};
+
+} // namespace test
