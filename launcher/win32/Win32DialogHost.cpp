@@ -13,9 +13,26 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
   ::MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK | MB_TASKMODAL);
 }
 
+namespace {
+
+// The common controls (the track bar) are loaded for the dialog only, so
+// that the direct path to the game does not load them.
+void LoadCommonControls() {
+  const HMODULE library = ::LoadLibraryA("comctl32.dll");
+  using TInitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto initialize = library != nullptr
+                              ? reinterpret_cast<TInitCommonControlsEx>(
+                                    reinterpret_cast<void*>(::GetProcAddress(library, "InitCommonControlsEx")))
+                              : nullptr;
+  const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  if (initialize != nullptr)
+    initialize(&controls);
+}
+
+} // namespace
+
 int RunOptionsDialog() {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
-  ::InitCommonControlsEx(&controls);
+  LoadCommonControls();
   {
     TLaunchOmbrelDialog dialog;
     dialog.ShowCentred();

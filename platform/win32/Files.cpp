@@ -1,8 +1,12 @@
+// rand_s: the C runtime's cryptographic random numbers, with no DLL of its
+// own to load. It is declared only when asked for before the first include.
+#define _CRT_RAND_S
+#include <stdlib.h>
+
 #include "platform/Files.h"
 
 #include "platform/win32/Win32Error.h"
 
-#include <bcrypt.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -50,15 +54,13 @@ std::string ResolveLinks(const std::string& path) {
 
 std::string RandomSuffix() {
   static constexpr char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[8] = {};
-  if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
-    const auto mix = static_cast<unsigned long long>(::GetCurrentProcessId()) ^ ::GetTickCount64();
-    for (std::size_t i = 0; i < sizeof bytes; ++i)
-      bytes[i] = static_cast<unsigned char>(mix >> (i * 5));
-  }
   std::string suffix;
-  for (const unsigned char byte : bytes)
-    suffix += Alphabet[byte % (sizeof Alphabet - 1)];
+  for (int i = 0; i < 8; ++i) {
+    unsigned int value = 0;
+    if (::rand_s(&value) != 0)
+      value = static_cast<unsigned int>(::GetCurrentProcessId() ^ (::GetTickCount64() >> (i * 3)));
+    suffix += Alphabet[value % (sizeof Alphabet - 1)];
+  }
   return suffix;
 }
 
