@@ -16,6 +16,8 @@ public:
   TLaunchOmbrelDialog(const TLaunchOmbrelDialog&) = delete;
   TLaunchOmbrelDialog& operator=(const TLaunchOmbrelDialog&) = delete;
 
+  // False when the window could not be made (under Wine: no display).
+  bool Created() const { return FWindow != nullptr; }
   // Shows the dialog centred on the screen's work area, the focus on Close.
   void ShowCentred();
   // The application's message loop, until the application is told to end.

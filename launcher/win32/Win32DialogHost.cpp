@@ -4,7 +4,10 @@
 #include "launcher/DialogHost.h"
 #include "launcher/win32/LaunchOmbrelDialog.h"
 
+#include "platform/win32/Win32Error.h"
+
 #include <commctrl.h>
+#include <cstdio>
 #include <windows.h>
 
 void InitializeDialogHost() {}
@@ -35,6 +38,11 @@ int RunOptionsDialog() {
   LoadCommonControls();
   {
     TLaunchOmbrelDialog dialog;
+    if (!dialog.Created()) {
+      const std::string reason = platform::SystemText(::GetLastError());
+      std::fprintf(stderr, "Cannot show the options: %s\n", reason.c_str());
+      return 1;
+    }
     dialog.ShowCentred();
     dialog.Run();
   } // the dialog's destruction saves the settings

@@ -20,14 +20,8 @@ using namespace std::string_literals;
 
 // 1280 X 720, 32 bits, 60 Hz and a joystick sensitivity of 0, which the
 // dialog shows as 1 and saves as 1: a save is seen in the file.
-std::string SettingsWithJoystick(char joystick) {
-  std::string bytes = "\x00\x05\xD0\x02\x20\x3C\x2C\x00\x00\x00\x00\x00\x0A\x00\x00\x00"s +
-                      test::Counted("Alice\r\nBob\r\n") + std::string(4 + 12 + 10 + 4 + 8 + 1 + 4, '\0');
-  bytes[7] = joystick;
-  return bytes;
-}
-const std::string Stored = SettingsWithJoystick('\0');
-const std::string Saved = SettingsWithJoystick('\1');
+const std::string Stored = test::SettingsFile({1280, 720, 32, 60, 44, 0, 0});
+const std::string Saved = test::SettingsFile({1280, 720, 32, 60, 44, 1, 0});
 
 class DialogWindow : public TGameFolderTest {
 protected:
