@@ -58,10 +58,23 @@ std::string AppDataSettingsPath() {
   return "C:\\users\\" + UserName() + "\\AppData\\Roaming\\Tavelune\\GameCfg.cfg";
 }
 
+// Ends the prefix's Wine server and every Wine process with it.
+void EndWine() {
+  test::RunProgram("/usr/bin/wineserver", {"-k"}, {}, 30);
+  test::RunProgram("/usr/bin/wineserver", {"-w"}, {}, 30);
+}
+
 class WineTest : public testing::Test {
 protected:
-  static void SetUpTestSuite() { Server = new test::TXServer; }
+  // Wine's desktop process stays bound to the X display of the program that
+  // first made a window, and outlives it; so each run of these tests has a
+  // Wine server of its own, whose desktop is on this run's X server.
+  static void SetUpTestSuite() {
+    EndWine();
+    Server = new test::TXServer;
+  }
   static void TearDownTestSuite() {
+    EndWine();
     delete Server;
     Server = nullptr;
   }
@@ -110,12 +123,18 @@ protected:
     return found.ExitCode == 0 ? found.Output.substr(0, found.Output.find('\n')) : "";
   }
 
-  // Gives the window the keyboard and presses the keys one after another.
-  // (There is no window manager to activate it.)
+  // Presses the keys one after another, as the keyboard does (XTEST), once
+  // the window has the keyboard focus. There is no window manager: the focus
+  // is given to it here, and Wine takes it for a window it activates.
   void Press(const std::string& window, const std::vector<std::string>& keys) const {
-    Xdotool({"windowfocus", "--sync", window});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Xdotool({"getwindowfocus"}).Output != window + "\n" &&
+           std::chrono::steady_clock::now() < deadline) {
+      Xdotool({"windowfocus", "--sync", window});
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     for (const std::string& key : keys) {
-      Xdotool({"key", "--window", window, key});
+      Xdotool({"key", key});
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
   }
