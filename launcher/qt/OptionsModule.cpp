@@ -33,19 +33,42 @@ bool EnvironmentSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// A server that is there may still drop one new client when it is busy; a
-// few tries tell that apart from one that is not there.
-bool X11Reachable() {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reachable = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (reachable)
+// The probe's connection to the X server, held until Qt has its own. An X
+// server whose last client leaves resets itself, and refuses connections
+// while it does: were the probe to leave before Qt came, Qt's connection
+// would meet the reset of a server on which the launcher is the only client.
+class THeldX11Connection {
+public:
+  ~THeldX11Connection() { Release(); }
+  bool Connect() {
+    Release();
+    FConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(FConnection) == 0)
       return true;
-    ::usleep(50 * 1000);
+    Release();
+    return false;
   }
-  return false;
+  void Release() {
+    if (FConnection != nullptr)
+      xcb_disconnect(FConnection);
+    FConnection = nullptr;
+  }
+
+private:
+  xcb_connection_t* FConnection = nullptr;
+};
+
+THeldX11Connection X11Probe;
+
+// A Qt application, made once the display has been probed; the probe lets go
+// once Qt holds its own connection.
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+  auto application = std::make_unique<QApplication>(argc, argv);
+  X11Probe.Release();
+  return application;
 }
+
+bool X11Reachable() { return X11Probe.Connect(); }
 
 bool WaylandReachable() {
   const std::string name = std::getenv("WAYLAND_DISPLAY");
@@ -106,7 +129,7 @@ LAUNCHER_EXPORT int LauncherShowErrorBox(const char* title, const char* text) {
     if (QCoreApplication::instance() == nullptr) {
       if (!PrepareDisplay())
         return 1;
-      application = std::make_unique<QApplication>(QtArgc, QtArgv);
+      application = MakeApplication(QtArgc, QtArgv);
     }
     QMessageBox box(QMessageBox::Critical, QString::fromLocal8Bit(title),
                     QString::fromLocal8Bit(text), QMessageBox::Ok);
@@ -127,13 +150,13 @@ LAUNCHER_EXPORT int LauncherRunOptions(const TOptionsFolders* folders) {
   try {
     InitializeGameConsts(TGameFolders{folders->DataPath, folders->CachePath, folders->LevelsPath});
     SetShellErrorBox(&ShowShellErrorBox);
-    QApplication application(QtArgc, QtArgv);
+    const std::unique_ptr<QApplication> application = MakeApplication(QtArgc, QtArgv);
     // Window managers find the icon through the desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavelune.Launcher"));
     {
       TLaunchOmbrelWindow window;
       window.ShowCentred();
-      application.exec();
+      application->exec();
     } // the dialog's destruction saves the settings
     FinalizeGameConsts();
     return 0;

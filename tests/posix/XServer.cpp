@@ -1,7 +1,5 @@
 #include "tests/posix/XServer.h"
 
-#include <chrono>
-#include <thread>
 #include <unistd.h>
 
 namespace test {
@@ -20,17 +18,11 @@ TXServer::TXServer() {
   while (digits.size() < 16 && ::read(pipe[0], &c, 1) == 1 && c != '\n')
     digits += c;
   ::close(pipe[0]);
-  if (digits.empty() || c != '\n')
-    return;
-  const std::string display = ":" + digits;
-  // Serving once a client gets an answer from it.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (RunProgram("/usr/bin/xdotool", {"getdisplaygeometry"}, {{"DISPLAY", display}}, 5).ExitCode == 0) {
-      FDisplay = display;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  // Xvfb writes the number once it accepts connections. No client is
+  // made to check: when a server's last client leaves it resets, so a check
+  // would put a reset in the way of the test's first client.
+  if (!digits.empty() && c == '\n')
+    FDisplay = ":" + digits;
 }
 
 } // namespace test

@@ -12,7 +12,8 @@ namespace test {
 class TXServer {
 public:
   TXServer();
-  // ":N" once the server answers a client; empty when it did not start.
+  // ":N" once the server accepts connections; empty when it did not start.
+  // It has no client until the test makes one.
   const std::string& Display() const { return FDisplay; }
   std::string Errors() const { return FServer ? FServer->Errors() : "no server"; }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -38,52 +39,33 @@ protected:
     return TGameFolderTest::Environment(server->Display());
   }
 
-  // Xvfb here now and then drops a new client at once; such a refusal is
-  // the test machine's, so the call is made again.
-  test::TProcessResult Xdotool(const std::vector<std::string>& arguments) const {
-    test::TProcessResult result;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      result = test::RunProgram("/usr/bin/xdotool", arguments, Environment(), 10);
-      if (result.Errors.find("Can't open display") == std::string::npos)
-        break;
-    }
-    return result;
+  test::TProcessResult Xdotool(const std::vector<std::string>& arguments, double seconds = 10) const {
+    return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), seconds);
   }
 
-  // Starts the launcher; again when the X server refused its connection.
   std::unique_ptr<test::TBackgroundProcess> StartLauncher(const std::vector<std::string>& arguments) {
-    for (int attempt = 0;; ++attempt) {
-      auto launcher = std::make_unique<test::TBackgroundProcess>(LauncherPath(), arguments,
-                                                                 Environment());
-      launcher->Wait(1);
-      const std::string errors = launcher->Errors();
-      if (attempt == 9 || errors.find("could not connect to display") == std::string::npos)
-        return launcher;
-    }
+    return std::make_unique<test::TBackgroundProcess>(LauncherPath(), arguments, Environment());
   }
 
   // The window with this title, once it is shown and has the keyboard focus;
-  // empty when the launcher ended or no such window came.
-  std::string WaitForWindow(test::TBackgroundProcess& launcher, const std::string& title) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline && launcher.Wait(0) == -1) {
-      const test::TProcessResult found = Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
-      if (found.ExitCode == 0 && !found.Output.empty()) {
-        const std::string window = found.Output.substr(0, found.Output.find('\n'));
-        // Keys go to the focused window: wait until the server says it is
-        // ours, then give the toolkit a moment to put the focus on Close.
-        for (int tries = 0; tries < 100; ++tries) {
-          Xdotool({"windowfocus", "--sync", window});
-          if (Xdotool({"getwindowfocus"}).Output == window + "\n")
-            break;
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return window;
-      }
+  // empty when no such window came. xdotool stays connected while it waits,
+  // so the server never resets under the launcher's start.
+  std::string WaitForWindow(const std::string& title) const {
+    const test::TProcessResult found =
+        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, 30);
+    if (found.ExitCode != 0 || found.Output.empty())
+      return {};
+    const std::string window = found.Output.substr(0, found.Output.find('\n'));
+    // Keys go to the focused window: wait until the server says it is ours,
+    // then give the toolkit a moment to put the focus on Close.
+    for (int tries = 0; tries < 100; ++tries) {
+      Xdotool({"windowfocus", "--sync", window});
+      if (Xdotool({"getwindowfocus"}).Output == window + "\n")
+        break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return window;
   }
 
   // The launcher started with arguments, once its window with this title
@@ -91,7 +73,7 @@ protected:
   std::unique_ptr<test::TBackgroundProcess> OpenWindow(const std::vector<std::string>& arguments,
                                                        const std::string& title) {
     auto launcher = StartLauncher(arguments);
-    if (WaitForWindow(*launcher, title).empty()) {
+    if (WaitForWindow(title).empty()) {
       ADD_FAILURE() << "no window \"" << title << "\"; exit code " << launcher->Wait(0)
                     << ", errors: " << launcher->Errors();
       return nullptr;
@@ -107,6 +89,41 @@ TEST_F(DialogWindow, EnterAtOnceClosesTheLauncherAndSaves) {
   EXPECT_EQ(launcher->Wait(15), 0) << launcher->Errors();
   EXPECT_EQ(test::ReadBytes(settings), Saved);
   EXPECT_FALSE(test::WaitForFile(report, 0.3)) << "the game started";
+}
+
+// The launcher is the X server's only client: its probe of the display and
+// Qt's own connection must never leave the server without a client between
+// them, or the server resets under Qt's connection. Every start shows the
+// window.
+TEST_F(DialogWindow, OpensEveryTimeAsTheServersOnlyClient) {
+  int shown = 0;
+  for (int start = 0; start < 100; ++start) {
+    const auto launcher = StartLauncher({"-options"});
+    // No other client while the launcher starts: the test looks for its
+    // window only once it has had a second to show it or to fail.
+    if (const int ended = launcher->Wait(1); ended != -1) {
+      ADD_FAILURE() << "start " << start << ": ended with " << ended << ": " << launcher->Errors();
+      continue;
+    }
+    const test::TProcessResult found =
+        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Launch Tavelune!$"}, 30);
+    if (found.ExitCode != 0) {
+      ADD_FAILURE() << "start " << start << ": no window; exit code " << launcher->Wait(5)
+                    << ", errors: " << launcher->Errors();
+      continue;
+    }
+    ++shown;
+    const std::string window = found.Output.substr(0, found.Output.find('\n'));
+    Xdotool({"windowfocus", "--sync", window, "sleep", "0.1", "key", "Return"});
+    if (launcher->Wait(15) != 0) {
+      launcher->Kill(SIGKILL);
+      ADD_FAILURE() << "start " << start << ": Enter did not close the dialog";
+    }
+    // The last client has gone: let the server's reset end before the next
+    // start, so that only the launcher's own connections are tested.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(shown, 100);
 }
 
 TEST_F(DialogWindow, TabTabEnterLaunchesTheGame) {
