@@ -25,8 +25,9 @@ public:
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Opens an existing file for reading, not shared with programs that would
-  // write it; a folder is refused. Fails as "Cannot open file".
+  // Opens an existing regular file for reading, not shared with programs
+  // that would write it; a folder, a FIFO or a device is refused, and
+  // opening never waits. Fails as "Cannot open file".
   TSystemError Open(const std::string& path);
   // The file's size when it was opened.
   std::uint64_t Size() const noexcept { return FSize; }

@@ -108,17 +108,26 @@ InputFile::~InputFile() {
 }
 
 TSystemError InputFile::Open(const std::string& path) {
-  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Not blocking: a FIFO would otherwise wait for a writer before the check
+  // below could refuse it. Reading a regular file never blocks anyway.
+  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (handle < 0)
     return PosixError(OpenAction, path, errno);
   struct stat info {};
-  if (::fstat(handle, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
+  if (::fstat(handle, &info) != 0) {
+    const int code = errno;
     ::close(handle);
     return PosixError(OpenAction, path, code);
   }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(handle);
+    if (S_ISDIR(info.st_mode))
+      return PosixError(OpenAction, path, EISDIR);
+    // A FIFO, a socket or a device is no settings file.
+    return TSystemError(OpenAction, path, EINVAL, "Not a regular file");
+  }
   FHandle = handle;
-  FSize = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+  FSize = static_cast<std::uint64_t>(info.st_size);
   return {};
 }
 

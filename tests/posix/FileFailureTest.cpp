@@ -59,10 +59,21 @@ TEST_P(LoadFailure, NamesTheFileAndTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure, testing::ValuesIn(FailureCases),
                          test::CaseName());
+// Paths that only loading refuses: nothing there, or something there that
+// is no regular file (a FIFO, which must not make the load wait for a
+// writer; a device).
 INSTANTIATE_TEST_SUITE_P(
-    Missing, LoadFailure,
-    testing::Values(FailureCase{"File", [](const auto& f) { return f.File("GameCfg.cfg"); },
-                                "No such file or directory"}),
+    LoadOnly, LoadFailure,
+    testing::Values(FailureCase{"Missing", [](const auto& f) { return f.File("GameCfg.cfg"); },
+                                "No such file or directory"},
+                    FailureCase{"Fifo",
+                                [](const auto& f) {
+                                  ::mkfifo(f.File("GameCfg.cfg").c_str(), 0644);
+                                  return f.File("GameCfg.cfg");
+                                },
+                                "Not a regular file"},
+                    FailureCase{"Device", [](const auto&) { return std::string("/dev/null"); },
+                                "Not a regular file"}),
     test::CaseName());
 
 class SaveFailure : public testing::TestWithParam<FailureCase> {};
