@@ -8,6 +8,7 @@
 #include "launcher/LastResort.h"
 #include "launcher/ShellRun.h"
 #include "platform/Folders.h"
+#include "platform/Processes.h"
 
 #include <cstdio>
 #include <string_view>
@@ -43,6 +44,7 @@ int RunLauncher(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+  platform::IgnoreBrokenPipes();
   InitializeGameConsts();
   InitializeDialogHost();
   int exitCode = 0;

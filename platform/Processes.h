@@ -18,6 +18,13 @@ namespace platform {
 // On Linux for example StartProgram("Ombrel.exe", "", "/usr/lib/games/tavelune/");
 // on Windows StartProgram("Ombrel.exe", "", "C:\Games\Tavelune\") through the
 // shell, which may itself tell the user why a program cannot start.
+// Makes this process's writes to a pipe that nobody reads any more fail
+// with an error instead of ending the process, so that the launcher still
+// ends with its own exit code when, say, its standard error is such a pipe.
+// On Linux SIGPIPE is ignored (a program started later gets the default
+// back); on Windows such a write only fails, and nothing is to be done.
+void IgnoreBrokenPipes();
+
 TSystemError StartProgram(const std::string& fileName, const std::string& parameters,
                           const std::string& folder);
 

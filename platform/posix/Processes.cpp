@@ -88,6 +88,8 @@ private:
 
 } // namespace
 
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+
 // Started without a shell, in a session of its own (a terminal's signals to
 // the launcher do not reach the game), with default signal handling and an
 // empty signal mask, and only standard input, output and error inherited.

@@ -28,6 +28,8 @@ DWORD ShellFailure(HINSTANCE result, DWORD lastError) {
 
 } // namespace
 
+void IgnoreBrokenPipes() {}
+
 // The shell starts the program: its default verb, the parameter text as it
 // is, the folder as working folder, shown normally, no owner window, and the
 // shell's own error messages left on. The file is named by its full path in

@@ -115,6 +115,19 @@ TEST_F(GameInstall, TheGameRunsInASessionOfItsOwnWithACleanStart) {
   EXPECT_EQ(ignored & ~0x180000000ull, 0u) << started.at("SigIgn");
 }
 
+// A standard error that nobody reads any more (a closed pipe) makes the
+// report's write fail; the launcher still ends with its own exit code.
+TEST_F(GameInstall, AStandardErrorWithNoReaderKeepsTheExitCode) {
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  ::close(pipe[0]);
+  test::TBackgroundProcess launcher("/bin/sh", {"-c", "exec \"$0\" 2>&3 3>&-", LauncherPath()},
+                                    Environment(std::nullopt), pipe[1]);
+  ::close(pipe[1]);
+  EXPECT_EQ(launcher.Wait(20), 1) << "141 would be SIGPIPE";
+  EXPECT_FALSE(fs::exists(settings));
+}
+
 TEST_F(GameInstall, AnUnreachableDisplayEndsTheOptionsPathWithAMessage) {
   test::WriteBytes(settings, WithFlag(0));
   const test::TProcessResult result = Run({"-options"}, ":4711");
