@@ -68,7 +68,9 @@ public:
     sigfillset(&all);
     if (const int code = ::posix_spawn_file_actions_addchdir_np(&FActions, folder.c_str()))
       return code;
-    if (const int code = ::posix_spawn_file_actions_addclosefrom_np(&FActions, 3))
+    // EBADF: the descriptor limit allows none from 3 on, so none is open
+    // and there is nothing to close.
+    if (const int code = ::posix_spawn_file_actions_addclosefrom_np(&FActions, 3); code != 0 && code != EBADF)
       return code;
     if (const int code = ::posix_spawnattr_setsigmask(&FAttributes, &none))
       return code;

@@ -128,6 +128,18 @@ TEST_F(GameInstall, AStandardErrorWithNoReaderKeepsTheExitCode) {
   EXPECT_FALSE(fs::exists(settings));
 }
 
+// With room for three descriptors only (standard input closed, so that the
+// settings file can be read), there is no descriptor to close for the game,
+// and that is no reason not to start it.
+TEST_F(GameInstall, TheGameStartsUnderTheSmallestDescriptorLimit) {
+  test::WriteBytes(settings, WithFlag(0));
+  const test::TProcessResult result = test::RunProgram(
+      "/bin/sh", {"-c", "exec 0<&- /usr/bin/prlimit --nofile=3 \"$0\"", LauncherPath()},
+      Environment(std::nullopt));
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Errors, "") << "the game did not start";
+}
+
 TEST_F(GameInstall, AnUnreachableDisplayEndsTheOptionsPathWithAMessage) {
   test::WriteBytes(settings, WithFlag(0));
   const test::TProcessResult result = Run({"-options"}, ":4711");
