@@ -98,8 +98,10 @@ void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 // The parameter text is split at blanks.
 TSystemError StartProgram(const std::string& fileName, const std::string& parameters,
                           const std::string& folder) {
+  // Entering the folder is all the start needs of it: a folder the user may
+  // enter but not list (mode 0711) serves.
   const int folderHandle = ::open(folder.empty() ? "." : folder.c_str(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                                  O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folderHandle < 0)
     return PosixError("Cannot open folder", folder, errno);
   ::close(folderHandle);

@@ -140,6 +140,22 @@ TEST_F(GameInstall, TheGameStartsUnderTheSmallestDescriptorLimit) {
   EXPECT_EQ(result.Errors, "") << "the game did not start";
 }
 
+// A game folder that players may enter but not list. Run as another user,
+// since permission bits do not stop root.
+TEST_F(GameInstall, TheGameStartsFromAFolderThatCannotBeListed) {
+  test::WriteBytes(settings, WithFlag(0));
+  ASSERT_EQ(::chmod(game.c_str(), 0711), 0);
+  auto environment = Environment(std::nullopt);
+  environment["ASAN_OPTIONS"] = "detect_leaks=0";
+  const test::TProcessResult result = test::RunProgram(
+      "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", LauncherPath()}, environment);
+  ::chmod(game.c_str(), 0755);
+  if (result.Errors.find("setpriv") != std::string::npos)
+    GTEST_SKIP() << "cannot run as nobody here: " << result.Errors;
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Errors, "") << "the game did not start";
+}
+
 TEST_F(GameInstall, AnUnreachableDisplayEndsTheOptionsPathWithAMessage) {
   test::WriteBytes(settings, WithFlag(0));
   const test::TProcessResult result = Run({"-options"}, ":4711");
