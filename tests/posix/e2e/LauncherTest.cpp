@@ -132,6 +132,8 @@ TEST_F(GameInstall, AStandardErrorWithNoReaderKeepsTheExitCode) {
 // settings file can be read), there is no descriptor to close for the game,
 // and that is no reason not to start it.
 TEST_F(GameInstall, TheGameStartsUnderTheSmallestDescriptorLimit) {
+  if (LAUNCHER_SANITIZED)
+    GTEST_SKIP() << "the sanitizers' runtime cannot start with so few descriptors";
   test::WriteBytes(settings, WithFlag(0));
   const test::TProcessResult result = test::RunProgram(
       "/bin/sh", {"-c", "exec 0<&- /usr/bin/prlimit --nofile=3 \"$0\"", LauncherPath()},
