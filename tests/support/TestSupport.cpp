@@ -12,16 +12,14 @@ namespace test {
 using namespace std::string_literals;
 
 TTempFolder::TTempFolder() {
+  // 64 random bits name the folder: no other test's folder has that name.
   std::random_device random;
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path path = base / ("launcher-test-" + std::to_string(random()));
-    if (std::filesystem::create_directory(path)) {
-      FPath = path;
-      return;
-    }
-  }
-  throw std::runtime_error("cannot create a temporary folder");
+  const unsigned long long bits = (static_cast<unsigned long long>(random()) << 32) | random();
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("launcher-test-" + std::to_string(bits));
+  if (!std::filesystem::create_directory(path))
+    throw std::runtime_error("cannot create the temporary folder " + path.string());
+  FPath = path;
 }
 
 TTempFolder::~TTempFolder() {
