@@ -7,6 +7,8 @@
 //
 //   dialog_start_bench LAUNCHER SETTINGS_FOLDER MINIMAL_QT_WINDOW [ROUNDS]
 
+#include "bench/BenchTiming.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -61,11 +63,6 @@ double TimeToWindow(xcb_connection_t* connection, std::vector<std::string> argv)
   while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
     std::free(event);
   return mapped ? elapsed : -1;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 //
 //   startup_bench LAUNCHER_FOLDER MINIMAL_LAUNCHER STAND_IN_GAME [ROUNDS]
 
+#include "bench/BenchTiming.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,17 +28,11 @@ namespace {
 
 constexpr double Goal = 1.3;
 
-long long Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 // Starts program, waits for it, then for the game's stamp; nanoseconds.
 long long TimeToGame(const std::string& program, const std::string& stamp) {
   fs::remove(stamp);
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  const long long start = Now();
+  const long long start = NowNanoseconds();
   pid_t child = 0;
   if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
     return -1;
@@ -50,11 +46,6 @@ long long TimeToGame(const std::string& program, const std::string& stamp) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return -1;
-}
-
-double Median(std::vector<long long> values) {
-  std::sort(values.begin(), values.end());
-  return static_cast<double>(values[values.size() / 2]);
 }
 
 } // namespace

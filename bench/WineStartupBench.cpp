@@ -9,6 +9,8 @@
 // WINEPREFIX names the prefix; its application-data folder gets the
 // settings file.
 
+#include "bench/BenchTiming.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +34,6 @@ namespace {
 
 constexpr double Goal = 1.2;
 
-long long Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 std::string WindowsPath(const fs::path& path) {
   std::string text = "Z:" + path.string();
   std::replace(text.begin(), text.end(), '/', '\\');
@@ -54,14 +50,14 @@ long long TimeToGame(const std::string& wine, const fs::path& program, const fs:
     return -1;
   std::string programPath = program.string();
   char* argv[] = {const_cast<char*>(wine.c_str()), programPath.data(), nullptr};
-  const long long start = Now();
+  const long long start = NowNanoseconds();
   pid_t child = 0;
   long long reached = -1;
   if (posix_spawn(&child, wine.c_str(), nullptr, nullptr, argv, environ) == 0) {
     alignas(inotify_event) char events[4096];
     pollfd ready{watch, POLLIN, 0};
     while (reached < 0 && poll(&ready, 1, 20000) == 1) {
-      const long long now = Now();
+      const long long now = NowNanoseconds();
       const ssize_t length = read(watch, events, sizeof events);
       for (ssize_t at = 0; at < length;) {
         const auto* event = reinterpret_cast<const inotify_event*>(events + at);
@@ -77,11 +73,6 @@ long long TimeToGame(const std::string& wine, const fs::path& program, const fs:
   // The game ends on its own; let it go before the next round.
   usleep(50 * 1000);
   return reached;
-}
-
-double Median(std::vector<long long> values) {
-  std::sort(values.begin(), values.end());
-  return static_cast<double>(values[values.size() / 2]);
 }
 
 } // namespace
