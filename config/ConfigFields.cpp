@@ -3,6 +3,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Memory.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -25,23 +27,65 @@ void WriteLength(TWriteStream& stream, std::uint64_t length) {
   TFieldWriter{stream}(static_cast<std::uint32_t>(length));
 }
 
-// Reads length bytes, which the file is first checked to hold: a length from
-// the file never reserves more memory than the file's size. One byte more is
-// reserved for the list parser's end mark.
-template <class Buffer> Buffer ReadBytes(TReadStream& stream, std::int32_t length) {
-  const auto size = static_cast<std::size_t>(length);
+void CheckLength(TReadStream& stream, std::size_t size) {
   if (size > stream.Remaining())
     throw EReadError(ReadErrorText);
-  Buffer bytes;
+}
+
+template <class Buffer> void Reserve(Buffer& bytes, std::size_t capacity) {
   try {
-    bytes.reserve(size + 1);
+    bytes.reserve(capacity);
     platform::AdviseLargeBuffer(bytes.data(), bytes.capacity());
-    bytes.resize(size);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory("Out of memory");
   }
+}
+
+// Reads length bytes, which the file is first checked to hold: a length from
+// the file never reserves more memory than the file's size.
+std::string ReadText(TReadStream& stream, std::int32_t length) {
+  const auto size = static_cast<std::size_t>(length);
+  CheckLength(stream, size);
+  std::string bytes;
+  Reserve(bytes, size);
+  bytes.resize(size);
   stream.ReadBuffer(bytes.data(), size);
   return bytes;
+}
+
+// A list's text is used up to its first zero byte only, so it is read a
+// piece at a time and what follows a zero byte is passed over unread: memory
+// follows the text that is kept, not the length the file claims. One byte
+// more is reserved for the list parser's end mark.
+TTextBuffer ReadListText(TReadStream& stream, std::int32_t length) {
+  constexpr std::size_t Piece = std::size_t{1} << 20;
+  const auto size = static_cast<std::size_t>(length);
+  CheckLength(stream, size);
+  TTextBuffer text;
+  // The first piece holds most lists whole; a longer one gets its full
+  // length at once rather than growing step by step.
+  Reserve(text, std::min(size, Piece) + 1);
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t part = std::min(size - done, Piece);
+    if (done + part + 1 > text.capacity())
+      Reserve(text, size + 1);
+    text.resize(done + part);
+    stream.ReadBuffer(text.data() + done, part);
+    const auto* zero = static_cast<const char*>(std::memchr(text.data() + done, '\0', part));
+    done += part;
+    if (zero != nullptr) {
+      stream.Skip(size - done);
+      text.resize(static_cast<std::size_t>(zero - text.data()) + 1);
+      if (text.capacity() > 2 * text.size()) {
+        TTextBuffer kept;
+        Reserve(kept, text.size());
+        kept.assign(text.begin(), text.end());
+        text = std::move(kept);
+      }
+      break;
+    }
+  }
+  return text;
 }
 
 } // namespace
@@ -52,7 +96,7 @@ void ReadCountedString(TReadStream& stream, std::string& text) {
     text.clear();
     return;
   }
-  text = ReadBytes<std::string>(stream, length);
+  text = ReadText(stream, length);
 }
 
 void WriteCountedString(TWriteStream& stream, const std::string& text) {
@@ -68,7 +112,7 @@ void ReadStringListBlock(TReadStream& stream, TStringList& list) {
     list.Clear();
     return;
   }
-  TTextBuffer text = ReadBytes<TTextBuffer>(stream, count);
+  TTextBuffer text = ReadListText(stream, count);
   try {
     TStringList lines;
     lines.SetText(std::move(text));

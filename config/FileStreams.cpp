@@ -51,6 +51,20 @@ void TReadStream::ReadBuffer(void* destination, std::size_t count) {
   }
 }
 
+void TReadStream::Skip(std::uint64_t count) {
+  if (count > Remaining())
+    throw EReadError(ReadErrorText);
+  const std::size_t buffered = static_cast<std::size_t>(
+      std::min<std::uint64_t>(count, FBufferEnd - FBufferStart));
+  FBufferStart += buffered;
+  count -= buffered;
+  if (count == 0)
+    return;
+  if (FFile.Skip(count))
+    throw EReadError(ReadErrorText);
+  FFetched += count;
+}
+
 TWriteStream::TWriteStream(const std::string& fileName) {
   if (const platform::TSystemError error = FFile.Begin(fileName))
     throw EFCreateError(error.Message());

@@ -17,6 +17,8 @@ public:
   explicit TReadStream(const std::string& fileName);
 
   void ReadBuffer(void* destination, std::size_t count);
+  // Passes over count bytes, which the file must hold, without reading them.
+  void Skip(std::uint64_t count);
   // Bytes left between the current position and the end of the file.
   std::uint64_t Remaining() const noexcept;
 

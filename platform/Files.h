@@ -33,6 +33,8 @@ public:
   std::uint64_t Size() const noexcept { return FSize; }
   // Reads up to count bytes into buffer; got is 0 at the end of the file.
   TSystemError Read(void* buffer, std::size_t count, std::size_t& got);
+  // Moves the read position count bytes on without reading them.
+  TSystemError Skip(std::uint64_t count);
 
 private:
   TNativeHandle FHandle = NoNativeHandle;

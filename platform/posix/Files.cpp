@@ -143,6 +143,12 @@ TSystemError InputFile::Read(void* buffer, std::size_t count, std::size_t& got) 
   }
 }
 
+TSystemError InputFile::Skip(std::uint64_t count) {
+  if (::lseek(Descriptor(FHandle), static_cast<off_t>(count), SEEK_CUR) < 0)
+    return PosixError("Cannot read file", {}, errno);
+  return {};
+}
+
 FileReplacement::~FileReplacement() { Discard(); }
 
 void FileReplacement::Discard() noexcept {

@@ -115,6 +115,14 @@ TSystemError InputFile::Read(void* buffer, std::size_t count, std::size_t& got) 
   return {};
 }
 
+TSystemError InputFile::Skip(std::uint64_t count) {
+  LARGE_INTEGER distance{};
+  distance.QuadPart = static_cast<LONGLONG>(count);
+  if (!::SetFilePointerEx(Native(FHandle), distance, nullptr, FILE_CURRENT))
+    return LastWin32Error("Cannot read file", {});
+  return {};
+}
+
 FileReplacement::~FileReplacement() { Discard(); }
 
 void FileReplacement::Discard() noexcept {

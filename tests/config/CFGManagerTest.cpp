@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 // Shows a list's lines when an expectation fails.
@@ -238,6 +239,31 @@ INSTANTIATE_TEST_SUITE_P(
                                 Header + U32(0) + U32(0) + std::string(22, '\0') +
                                     U32(0x7FFFFFFF) + std::string(20, 'x')}),
     test::CaseName());
+
+// A list whose length claims far more than its text up to the first zero
+// byte, in a sparse file: what follows the zero byte is passed over, never
+// held in memory, and the fields after the list are read from their place.
+TEST_F(SettingsFile, ListTextAfterAZeroByteTakesNoMemory) {
+  constexpr std::uint32_t Claimed = 512u << 20;
+  const std::string text = "a\nb\0"s;
+  const std::string head = Join({RichPieces.begin(), RichPieces.begin() + 12}) + U32(Claimed) + text;
+  const std::string tail = Join({RichPieces.begin() + 13, RichPieces.end()});
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << head;
+    out.seekp(static_cast<std::streamoff>(head.size() - text.size() + Claimed));
+    out << tail;
+    ASSERT_TRUE(out.good());
+  }
+  TCFGManager m = Sentinel();
+  test::ResetLargestAllocation();
+  m.LoadFromFile(path);
+  EXPECT_LT(test::LargestAllocation(), 2u << 20);
+  TCFGManager rich;
+  test::WriteBytes(path, RichFile);
+  rich.LoadFromFile(path);
+  EXPECT_EQ(Snapshot(m), Snapshot(rich));
+}
 
 struct ListTextCase {
   const char* name;
