@@ -47,8 +47,18 @@ private:
 // temporary of a replacement that did not complete, and a completed one
 // removes those that replacements killed part-way left behind. A symbolic
 // link is followed, so the link stays and its target is replaced; the
-// target's permissions are kept. Begin and Install fail as "Cannot create
-// file", naming the path.
+// target's permissions are kept, and on Linux its owner and group too.
+//
+// On Linux, where the temporary cannot be made (a folder the user may not
+// write) or cannot be given the file's owner and group (another user's file
+// that this user may write), but the file itself may be written, the file is
+// rewritten in place instead, which keeps all it has but its content: the
+// new bytes are gathered in memory, room for them is reserved, and Finish
+// writes them over the old ones, cuts the file to their length and flushes
+// it. A failure before Finish leaves the file as it was; one during Finish
+// is reported, but may leave the file damaged.
+//
+// Begin and Install fail as "Cannot create file", naming the path.
 class FileReplacement {
 public:
   FileReplacement() = default;
@@ -68,12 +78,17 @@ public:
 private:
   void Discard() noexcept;
   void ReleaseLock() noexcept;
+  // The rewrite in place, where a system offers it.
+  TSystemError BeginInPlace();
+  int WriteInPlace();
 
   TNativeHandle FHandle = NoNativeHandle;
   TNativeHandle FLockHandle = NoNativeHandle; // marks the temporary in use until the save ends
   std::string FPath;                          // as the caller named it, for messages
   std::string FTargetPath;                    // the file that is replaced, links followed
   std::string FTemporaryPath;
+  bool FInPlace = false;       // FHandle is the target itself, written by Finish
+  std::string FInPlaceContent; // what Finish writes there
 };
 
 } // namespace platform

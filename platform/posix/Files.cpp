@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -100,6 +101,18 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name) 
   ::closedir(listing);
 }
 
+// Gives a new file the old one's owner, group and permissions. The owner
+// comes first, as changing it clears the set-user and set-group bits.
+int TakeOver(int handle, const struct stat& old) {
+  struct stat made {};
+  if (::fstat(handle, &made) != 0)
+    return errno;
+  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+      ::fchown(handle, old.st_uid, old.st_gid) != 0)
+    return errno;
+  return ::fchmod(handle, old.st_mode & 07777) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 InputFile::~InputFile() {
@@ -156,6 +169,8 @@ void FileReplacement::Discard() noexcept {
     ::close(Descriptor(FHandle));
     FHandle = NoNativeHandle;
   }
+  FInPlace = false;
+  FInPlaceContent.clear();
   if (!FTemporaryPath.empty()) {
     ::unlink(FTemporaryPath.c_str());
     FTemporaryPath.clear();
@@ -195,6 +210,9 @@ TSystemError FileReplacement::Begin(const std::string& path) {
     if (handle < 0) {
       if (errno == EEXIST)
         continue;
+      // A folder the user may not write, holding a file the user may.
+      if (errno == EACCES && replacing && S_ISREG(old.st_mode))
+        return BeginInPlace();
       return PosixError(CreateAction, FPath, errno);
     }
     // The lock marks the temporary as in use until the save has ended; it is
@@ -211,18 +229,49 @@ TSystemError FileReplacement::Begin(const std::string& path) {
     FHandle = handle;
     FLockHandle = lock;
     FTemporaryPath = std::move(temporary);
-    if (replacing && S_ISREG(old.st_mode) && ::fchmod(handle, old.st_mode & 07777) != 0) {
-      const int code = errno;
-      Discard();
-      return PosixError(CreateAction, FPath, code);
+    if (replacing && S_ISREG(old.st_mode)) {
+      const int code = TakeOver(handle, old);
+      // Another user's file that this one may write: the replacement would
+      // change its owner, the file itself can still be written.
+      if (code == EPERM) {
+        Discard();
+        return BeginInPlace();
+      }
+      if (code != 0) {
+        Discard();
+        return PosixError(CreateAction, FPath, code);
+      }
     }
     return {};
   }
   return PosixError(CreateAction, FPath, EEXIST);
 }
 
+TSystemError FileReplacement::BeginInPlace() {
+  const int handle = ::open(FTargetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  if (handle < 0)
+    return PosixError(CreateAction, FPath, errno);
+  struct stat info {};
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int code = S_ISREG(info.st_mode) ? errno : EINVAL;
+    ::close(handle);
+    return PosixError(CreateAction, FPath, code);
+  }
+  FHandle = handle;
+  FInPlace = true;
+  return {};
+}
+
 TSystemError FileReplacement::Write(const void* data, std::size_t count) {
   const char* next = static_cast<const char*>(data);
+  if (FInPlace) {
+    try {
+      FInPlaceContent.append(next, count);
+    } catch (const std::bad_alloc&) {
+      return PosixError("Cannot write file", FPath, ENOMEM);
+    }
+    return {};
+  }
   while (count > 0) {
     const ssize_t written = ::write(Descriptor(FHandle), next, count);
     if (written < 0) {
@@ -239,7 +288,9 @@ TSystemError FileReplacement::Write(const void* data, std::size_t count) {
 }
 
 TSystemError FileReplacement::Finish() {
-  int code = ::fsync(Descriptor(FHandle)) == 0 ? 0 : errno;
+  int code = FInPlace ? WriteInPlace() : 0;
+  if (code == 0 && ::fsync(Descriptor(FHandle)) != 0)
+    code = errno;
   // close is never retried: after a failed close the descriptor is gone.
   if (::close(Descriptor(FHandle)) != 0 && code == 0)
     code = errno;
@@ -250,7 +301,31 @@ TSystemError FileReplacement::Finish() {
   return PosixError("Cannot write file", FPath, code);
 }
 
+// The room is reserved first, so that a full disk fails before a byte of
+// the old content is overwritten (where the file system can reserve).
+int FileReplacement::WriteInPlace() {
+  const int handle = Descriptor(FHandle);
+  const auto size = static_cast<off_t>(FInPlaceContent.size());
+  if (size > 0 && ::fallocate(handle, 0, 0, size) != 0 && errno != EOPNOTSUPP)
+    return errno;
+  for (off_t done = 0; done < size;) {
+    const ssize_t written = ::pwrite(handle, FInPlaceContent.data() + done,
+                                     static_cast<std::size_t>(size - done), done);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return written < 0 ? errno : EIO;
+    done += written;
+  }
+  return ::ftruncate(handle, size) == 0 ? 0 : errno;
+}
+
 TSystemError FileReplacement::Install() {
+  if (FInPlace) {
+    FInPlace = false;
+    FInPlaceContent.clear();
+    return {};
+  }
   if (::rename(FTemporaryPath.c_str(), FTargetPath.c_str()) != 0) {
     const int code = errno;
     Discard();

@@ -164,7 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
         SyscallCase{"close", "EWriteError: Stream write error"}),
     test::CaseName());
 
-TEST_F(Faults, AFullDiskKeepsTheOldFile) {
+struct FullDiskCase {
+  const char* name;
+  const char* prepare; // shell commands run once the disk is full, "$0" the disk
+  const char* save;    // the command that saves, with the tool as "$1"
+};
+
+class FullDisk : public Faults, public testing::WithParamInterface<FullDiskCase> {};
+
+// A disk too full for the new content: the save fails and the old file stays
+// whole, whether it is replaced or, in a folder its user may not write,
+// rewritten in place (where the room is reserved before a byte is written).
+TEST_P(FullDisk, TheSaveFailsAndKeepsTheOldFile) {
   const std::string disk = folder.File("disk");
   fs::create_directory(disk);
   const std::string script =
@@ -172,7 +183,7 @@ TEST_F(Faults, AFullDiskKeepsTheOldFile) {
       "\"$1\" save \"$0/GameCfg.cfg\" 1 || exit 101\n"
       "cp \"$0/GameCfg.cfg\" \"$2/old\"\n"
       "dd if=/dev/zero of=\"$0/filler\" bs=4096 2>/dev/null\n"
-      "\"$1\" save \"$0/GameCfg.cfg\" 2 2> \"$2/errors\"; echo $? > \"$2/code\"\n"
+      "{ " + std::string(GetParam().prepare) + "; } || exit 102\n" + GetParam().save + " \"$0/GameCfg.cfg\" 9 2> \"$2/errors\"; echo $? > \"$2/code\"\n"
       "cmp -s \"$2/old\" \"$0/GameCfg.cfg\" && echo same > \"$2/same\"\n"
       "ls -A \"$0\" > \"$2/names\"\n";
   test::TProcessResult result = test::RunProgram(
@@ -182,8 +193,8 @@ TEST_F(Faults, AFullDiskKeepsTheOldFile) {
     result = test::RunProgram("/usr/bin/unshare", {"-rm", "/bin/sh", "-c", script, disk, Tool,
                                                    folder.Path().string()},
                               {{"ASAN_OPTIONS", "detect_leaks=0"}});
-  if (result.ExitCode == 100 || !fs::exists(folder.File("code")))
-    GTEST_SKIP() << "no private tmpfs can be mounted here: " << result.Errors;
+  if (result.ExitCode == 100 || result.ExitCode == 102 || !fs::exists(folder.File("code")))
+    GTEST_SKIP() << "no private tmpfs with another user's file can be made here: " << result.Errors;
   ASSERT_EQ(result.ExitCode, 0) << result.Errors;
   EXPECT_EQ(test::ReadBytes(folder.File("code")), "1\n");
   EXPECT_EQ(test::ReadBytes(folder.File("errors")), "EWriteError: Stream write error\n");
@@ -191,45 +202,87 @@ TEST_F(Faults, AFullDiskKeepsTheOldFile) {
   EXPECT_EQ(test::ReadBytes(folder.File("names")), "GameCfg.cfg\nfiller\n");
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullDisk,
+    testing::Values(FullDiskCase{"Replaced", "true", "\"$1\" save"},
+                    FullDiskCase{"InPlace",
+                                 "chown 65534:65534 \"$0/GameCfg.cfg\" && chmod 0555 \"$0\"",
+                                 "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                 "\"$1\" save"}),
+    test::CaseName());
+
 struct PermissionCase {
   const char* name;
+  bool asNobody; // saved by the unprivileged user "nobody", else by root
   mode_t folderMode;
+  uid_t owner;
+  gid_t group;
   mode_t fileMode;
+  bool saved; // else refused with "Permission denied" and left as it was
 };
 
 class Permission : public Faults, public testing::WithParamInterface<PermissionCase> {};
 
-// Root writes anything, so these run as the unprivileged user "nobody".
-TEST_P(Permission, AFileTheUserMayNotWriteStaysAsItIs) {
+// The tool run as the unprivileged user "nobody", whom permission bits stop.
+test::TProcessResult AsNobody(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", Tool});
+  return test::RunProgram("/usr/bin/setpriv", arguments, {{"ASAN_OPTIONS", "detect_leaks=0"}});
+}
+
+// Whoever saves, the file keeps its owner, group and mode; a save the user
+// may make in place is made, even where no replacement can be. The old
+// content is the longer, so that a rewrite in place must also cut the file.
+TEST_P(Permission, TheFileKeepsItsOwnerAndIsSavedWhereTheUserMayWriteIt) {
+  const PermissionCase& c = GetParam();
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "giving files to other users needs root";
   const std::string data = folder.File("data");
   fs::create_directory(data);
   const std::string settings = data + "/GameCfg.cfg";
-  FaultContent(1).SaveToFile(settings);
+  FaultContent(3).SaveToFile(settings);
   const std::string old = test::ReadBytes(settings);
+  FaultContent(1).SaveToFile(folder.File("expected"));
+  const std::string expected = test::ReadBytes(folder.File("expected"));
+  fs::remove(folder.File("expected"));
   ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
-  ASSERT_EQ(::chown(settings.c_str(), 65534, 65534), 0);
-  ASSERT_EQ(::chmod(settings.c_str(), GetParam().fileMode), 0);
-  ASSERT_EQ(::chmod(data.c_str(), GetParam().folderMode), 0);
+  ASSERT_EQ(::chown(settings.c_str(), c.owner, c.group), 0);
+  ASSERT_EQ(::chmod(settings.c_str(), c.fileMode), 0);
+  ASSERT_EQ(::chmod(data.c_str(), c.folderMode), 0);
 
-  const test::TProcessResult result = test::RunProgram(
-      "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", Tool, "save", settings, "2"},
-      {{"ASAN_OPTIONS", "detect_leaks=0"}});
-  if (result.ExitCode != 1 && result.Errors.find("EFCreateError") == std::string::npos)
-    GTEST_SKIP() << "cannot run as nobody here (exit " << result.ExitCode << "): " << result.Errors;
-  EXPECT_EQ(result.Errors,
-            "EFCreateError: Cannot create file \"" + settings + "\". Permission denied\n");
-  EXPECT_EQ(test::ReadBytes(settings), old);
+  const std::vector<std::string> save = {"save", settings, "1"};
+  const test::TProcessResult result = c.asNobody ? AsNobody(save) : test::RunProgram(Tool, save, {});
+  if (c.asNobody && result.Errors.find("setpriv") != std::string::npos)
+    GTEST_SKIP() << "cannot run as nobody here: " << result.Errors;
+  if (c.saved) {
+    EXPECT_EQ(result.ExitCode, 0) << result.Errors;
+    EXPECT_EQ(test::ReadBytes(settings) == expected, true) << "not the saved content";
+  } else {
+    EXPECT_EQ(result.Errors,
+              "EFCreateError: Cannot create file \"" + settings + "\". Permission denied\n");
+    EXPECT_EQ(test::ReadBytes(settings) == old, true) << "the file was changed";
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(settings.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, c.owner);
+  EXPECT_EQ(info.st_gid, c.group);
+  EXPECT_EQ(info.st_mode & 07777, c.fileMode);
   ::chmod(data.c_str(), 0755);
-  EXPECT_EQ(fs::directory_iterator(data) == fs::directory_iterator(), false);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(data))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"GameCfg.cfg"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Permission,
-                         testing::Values(PermissionCase{"ReadOnlyFolder", 0555, 0644},
-                                         PermissionCase{"ReadOnlyFile", 0777, 0444}),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Permission,
+    testing::Values(PermissionCase{"ReadOnlyFile", true, 0777, 65534, 65534, 0444, false},
+                    // No temporary can be made beside it: rewritten in place.
+                    PermissionCase{"ReadOnlyFolder", true, 0555, 65534, 65534, 0644, true},
+                    // A replacement would be nobody's: rewritten in place.
+                    PermissionCase{"AnotherUsersFileTheUserMayWrite", true, 0777, 0, 65534, 0664, true},
+                    // A replacement made by root, given back to the file's owner.
+                    PermissionCase{"RootSavesAUsersFile", false, 0755, 65534, 65534, 0640, true},
+                    PermissionCase{"RootSavesASetGroupFile", false, 0755, 65534, 65534, 02640, true}),
+    test::CaseName());
 
 } // namespace
