@@ -1,23 +1,20 @@
 #include "launcher/ShellRun.h"
 
 #include "game/CommonMethodsLight.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
 
 #include <cstdio>
 
 namespace {
+
 TShellErrorBox ShellErrorBox = nullptr;
-}
+constexpr const char* GameFileName = "Ombrel.exe";
 
-void SetShellErrorBox(TShellErrorBox box) { ShellErrorBox = box; }
-
-bool ShellRun(const std::string& fileName, const std::string& parameters,
-              const std::string& folder) {
-  const platform::TSystemError error = platform::StartProgram(fileName, parameters, folder);
-  if (!error)
-    return true;
-  const std::string message = error.Message();
+// Reports a failure to start as the shell would: on standard error and in
+// the box.
+bool Report(const std::string& fileName, const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
   if (ShellErrorBox != nullptr)
@@ -25,6 +22,29 @@ bool ShellRun(const std::string& fileName, const std::string& parameters,
   return false;
 }
 
+} // namespace
+
+void SetShellErrorBox(TShellErrorBox box) { ShellErrorBox = box; }
+
+bool ShellRun(const std::string& fileName, const std::string& parameters,
+              const std::string& folder) {
+  const platform::TSystemError error = platform::StartProgram(fileName, parameters, folder);
+  return !error || Report(fileName, error.Message());
+}
+
 std::string ExecutableFolder() { return ExtractFilePath(platform::ExecutablePath()); }
 
-bool StartGame() { return ShellRun("Ombrel.exe", "", ExecutableFolder()); }
+bool StartGame() {
+  const std::string launcher = platform::ExecutablePath();
+  // Without its own folder the launcher would look for the game wherever it
+  // was started from, and might start anything found there.
+  if (launcher.empty())
+    return Report(GameFileName, platform::TSystemError("Cannot start", GameFileName, -1,
+                                                       UnknownFolderText).Message());
+  const std::string folder = ExtractFilePath(launcher);
+  // A game file that is the launcher itself would start launchers without end.
+  if (platform::IsSameFile(folder + GameFileName, launcher))
+    return Report(GameFileName, platform::TSystemError("Cannot start", folder + GameFileName, -1,
+                                                       "It is the launcher itself, not the game").Message());
+  return ShellRun(GameFileName, "", folder);
+}

@@ -15,9 +15,15 @@ bool ShellRun(const std::string& fileName, const std::string& parameters,
 using TShellErrorBox = void (*)(const std::string& title, const std::string& text);
 void SetShellErrorBox(TShellErrorBox box);
 
-// The folder of the running executable, ending in a path separator.
+// The folder of the running executable, ending in a path separator; empty
+// when the system cannot tell it.
 std::string ExecutableFolder();
 
+// Why nothing is taken from the launcher's own folder when it is unknown.
+inline constexpr const char* UnknownFolderText = "The launcher cannot tell its own folder";
+
 // Starts the game "Ombrel.exe" from the launcher's own folder, with no
-// parameters, through ShellRun.
+// parameters, through ShellRun. Nothing is started, and the failure is
+// reported as ShellRun's are, when that folder is unknown or when the game
+// file is the launcher itself.
 bool StartGame();

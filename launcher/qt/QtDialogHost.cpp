@@ -22,8 +22,15 @@ bool DisplayConfigured() {
 // The loaded module, or null with standard error told why.
 const platform::TSharedLibrary* OptionsModule() {
   static const platform::TSharedLibrary* const module = [] {
-    const std::string path =
-        ExecutableFolder() + platform::SharedLibraryFileName(OptionsModuleName);
+    const std::string folder = ExecutableFolder();
+    const std::string name = platform::SharedLibraryFileName(OptionsModuleName);
+    if (folder.empty()) {
+      // Not looked for elsewhere: the library path could give any module.
+      std::fprintf(stderr, "%s\n",
+                   platform::TSystemError("Cannot load", name, -1, UnknownFolderText).Message().c_str());
+      return static_cast<platform::TSharedLibrary*>(nullptr);
+    }
+    const std::string path = folder + name;
     auto* library = new platform::TSharedLibrary;
     if (const platform::TSystemError error = library->Open(path)) {
       std::fprintf(stderr, "%s\n", error.Message().c_str());

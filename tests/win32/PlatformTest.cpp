@@ -7,6 +7,7 @@
 #include "game/CommonMethodsLight.h"
 #include "launcher/ShellRun.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/win32/Win32Error.h"
 #include "tests/support/TestSupport.h"
@@ -132,6 +133,18 @@ TEST_F(Win32Files, ASaveReplacesTheFileAndRemovesOnlyDeadTemporaries) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{".GameCfg.cfg.busy.tmp", "GameCfg.cfg"}));
   }
   EXPECT_EQ(test::ReadBytes(settings), test::SettingsFile({1280, 720, 16, 60, 44, 5, 0}));
+}
+
+// The launcher refuses to start itself as the game: a hard link is the same
+// file, a copy is not.
+TEST_F(Win32Files, AHardLinkIsTheSameFileAndACopyIsNot) {
+  const std::string link = folder.File("link.cfg");
+  const std::string copy = folder.File("copy.cfg");
+  ASSERT_TRUE(::CreateHardLinkA(link.c_str(), settings.c_str(), nullptr));
+  ASSERT_TRUE(::CopyFileA(settings.c_str(), copy.c_str(), TRUE));
+  EXPECT_TRUE(platform::IsSameFile(link, settings));
+  EXPECT_FALSE(platform::IsSameFile(copy, settings));
+  EXPECT_FALSE(platform::IsSameFile(folder.File("absent.cfg"), folder.File("absent.cfg")));
 }
 
 // The game is looked for in its folder only: a decoy in the working folder

@@ -167,6 +167,28 @@ TEST_F(GameInstall, AnUnreachableDisplayEndsTheOptionsPathWithAMessage) {
   EXPECT_EQ(test::ReadBytes(settings), WithFlag(0));
 }
 
+// Without /proc the launcher cannot learn its own folder. It must not take
+// the folder it was started from for it, where a program of that name waits.
+TEST_F(GameInstall, WithoutItsOwnFolderTheLauncherStartsNothing) {
+  test::WriteBytes(settings, WithFlag(0));
+  const fs::path elsewhere = root.Path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::copy_file(STAND_IN_GAME, elsewhere / "Ombrel.exe");
+  const std::string script = "mount -t tmpfs tmpfs /proc || exit 100\ncd \"$1\" && exec \"$0\"";
+  test::TProcessResult result = test::RunProgram(
+      "/usr/bin/unshare", {"-m", "/bin/sh", "-c", script, LauncherPath(), elsewhere.string()},
+      Environment(std::nullopt));
+  if (result.ExitCode == 100)
+    result = test::RunProgram("/usr/bin/unshare",
+                              {"-rm", "/bin/sh", "-c", script, LauncherPath(), elsewhere.string()},
+                              Environment(std::nullopt));
+  if (result.ExitCode == 100)
+    GTEST_SKIP() << "/proc cannot be hidden here: " << result.Errors;
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Errors, "Cannot start \"Ombrel.exe\". The launcher cannot tell its own folder\n");
+  EXPECT_TRUE(GameReport(0.3).empty()) << "a program in the working folder was started";
+}
+
 struct BadSettingsCase {
   const char* name;
   std::optional<std::string> bytes; // nullopt: no file at all
@@ -239,6 +261,9 @@ TEST_P(GameProblem, IsReportedAndTheLauncherStillExitsWithZero) {
   EXPECT_EQ(result.Errors,
             "Cannot start \"" + GameFolder() + "Ombrel.exe\". " + GetParam().reason + "\n");
   EXPECT_TRUE(GameReport(0.3).empty());
+  // Should a launcher have started itself after all, the next in its chain
+  // takes the options path, which ends without a display.
+  test::WriteBytes(settings, WithFlag(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,7 +273,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "No such file or directory"},
         GameProblemCase{"NotExecutable",
                         [](const fs::path& file) { ::chmod(file.c_str(), 0644); },
-                        "Permission denied"}),
+                        "Permission denied"},
+        // The launcher would start itself, and that launcher itself again.
+        GameProblemCase{"HardLinkToTheLauncher",
+                        [](const fs::path& file) {
+                          fs::remove(file);
+                          fs::create_hard_link(file.parent_path() / "Launcher", file);
+                        },
+                        "It is the launcher itself, not the game"},
+        GameProblemCase{"SymbolicLinkToTheLauncher",
+                        [](const fs::path& file) {
+                          fs::remove(file);
+                          fs::create_symlink("Launcher", file);
+                        },
+                        "It is the launcher itself, not the game"}),
     test::CaseName());
 
 } // namespace
