@@ -11,7 +11,10 @@ void InitializeDialogHost();
 
 // Shows text in a modal box with the error icon and one OK button, titled
 // title, when there is a display to show it on; returns once it is closed.
-void ShowErrorBox(const std::string& title, const std::string& text);
+// exitCode is the code the launcher ends with after the box: should the
+// window system fail while it starts for the box, the host may end the
+// process with it at once, having said why on standard error.
+void ShowErrorBox(const std::string& title, const std::string& text, int exitCode);
 
 // Runs the options dialog as the application's main form until the
 // application ends, and returns the program's exit code.

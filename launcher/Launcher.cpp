@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
                                             executable.substr(ExtractFilePath(executable).size()));
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
-    ShowErrorBox(LastResortTitle, text);
     exitCode = 1;
+    ShowErrorBox(LastResortTitle, text, exitCode);
   }
   FinalizeGameConsts();
   return exitCode;

@@ -10,7 +10,9 @@ extern "C" {
 
 // Shows a modal message box with the error icon and one OK button, and
 // returns 0 once the user has closed it; non-zero when no display can be used.
-using TShowErrorBoxFunction = int (*)(const char* title, const char* text);
+// Should the window system fail as it starts, the process ends with exitCode
+// once standard error has been told why.
+using TShowErrorBoxFunction = int (*)(const char* title, const char* text, int exitCode);
 inline constexpr const char* ShowErrorBoxSymbol = "LauncherShowErrorBox";
 
 // The launcher's game folders.
@@ -21,7 +23,8 @@ struct TOptionsFolders {
 };
 
 // Runs the options dialog until the application ends, with the launcher's
-// folders, and returns the program's exit code.
+// folders, and returns the program's exit code; 1 when there is no display,
+// and the process ends with 1 should the window system fail as it starts.
 using TRunOptionsFunction = int (*)(const TOptionsFolders* folders);
 inline constexpr const char* RunOptionsSymbol = "LauncherRunOptions";
 

@@ -54,13 +54,16 @@ template <class Function> Function ModuleFunction(const char* symbol) {
 
 } // namespace
 
-void InitializeDialogHost() { SetShellErrorBox(&ShowErrorBox); }
+// A game that cannot start is reported, and the launcher still ends with 0.
+void InitializeDialogHost() {
+  SetShellErrorBox([](const std::string& title, const std::string& text) { ShowErrorBox(title, text, 0); });
+}
 
-void ShowErrorBox(const std::string& title, const std::string& text) {
+void ShowErrorBox(const std::string& title, const std::string& text, int exitCode) {
   if (!DisplayConfigured())
     return;
   if (const auto show = ModuleFunction<TShowErrorBoxFunction>(ShowErrorBoxSymbol))
-    show(title.c_str(), text.c_str());
+    show(title.c_str(), text.c_str(), exitCode);
 }
 
 int RunOptionsDialog() {

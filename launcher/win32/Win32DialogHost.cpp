@@ -12,7 +12,7 @@
 
 void InitializeDialogHost() {}
 
-void ShowErrorBox(const std::string& title, const std::string& text) {
+void ShowErrorBox(const std::string& title, const std::string& text, int /*exitCode*/) {
   ::MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK | MB_TASKMODAL);
 }
 

@@ -189,6 +189,78 @@ TEST_F(GameInstall, WithoutItsOwnFolderTheLauncherStartsNothing) {
   EXPECT_TRUE(GameReport(0.3).empty()) << "a program in the working folder was started";
 }
 
+struct DisplayCase {
+  const char* name;
+  std::map<std::string, std::optional<std::string>> environment; // over the default's
+  std::vector<std::string> arguments;
+  int exitCode;
+  const char* errors; // a regular expression; %s stands for the game's path
+};
+
+class Display : public GameInstall, public testing::WithParamInterface<DisplayCase> {};
+
+// A window system named in QT_QPA_PLATFORM that cannot be reached, one that
+// shows nothing on a screen, and one that the toolkit cannot start: each is
+// one line on standard error and the exit code of the path taken (1 for the
+// options, 0 for a game that cannot start), never an abort and never a wait
+// for a box nobody can see.
+TEST_P(Display, IsOneLineAndTheExitCodeOfThePath) {
+  const DisplayCase& c = GetParam();
+  test::WriteBytes(settings, WithFlag(0));
+  fs::remove(game / "Ombrel.exe");
+  auto environment = Environment(std::nullopt);
+  for (const auto& [name, value] : c.environment)
+    environment[name] = value;
+  const test::TProcessResult result = test::RunProgram(LauncherPath(), c.arguments, environment, 10);
+  EXPECT_EQ(result.ExitCode, c.exitCode) << result.Errors;
+  std::string errors = c.errors;
+  if (const auto at = errors.find("%s"); at != std::string::npos)
+    errors.replace(at, 2, std::regex_replace(GameFolder() + "Ombrel.exe", std::regex("[.]"), "[.]"));
+  EXPECT_TRUE(std::regex_match(result.Errors, std::regex(errors))) << result.Errors;
+  EXPECT_EQ(test::ReadBytes(settings), WithFlag(0));
+}
+
+const std::string GameMissing = "Cannot start \"%s\"\\. No such file or directory\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Display,
+    testing::Values(
+        DisplayCase{"NamedX11Unreachable",
+                    {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":4711"}},
+                    {"-options"},
+                    1,
+                    "Cannot show the options: no display is available \\(QT_QPA_PLATFORM is \"xcb\": "
+                    "the X display \":4711\" cannot be reached\\)\\.\n"},
+        DisplayCase{"NamedWaylandUnreachable",
+                    {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "absent"}},
+                    {"-options"},
+                    1,
+                    "Cannot show the options: no display is available \\(QT_QPA_PLATFORM is "
+                    "\"wayland\": the Wayland display \"absent\" cannot be reached\\)\\.\n"},
+        DisplayCase{"OffscreenWithADisplay",
+                    {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":4711"}},
+                    {"-options"},
+                    1,
+                    "Cannot show the options: no display is available \\(QT_QPA_PLATFORM is "
+                    "\"offscreen\": \"offscreen\" shows nothing on a screen\\)\\.\n"},
+        DisplayCase{"UnknownPlatform",
+                    {{"QT_QPA_PLATFORM", "nosuch"}, {"DISPLAY", ":4711"}},
+                    {"-options"},
+                    1,
+                    "Cannot show the options: the window system cannot be started \\(.*nosuch.*\\)\\.\n"},
+        // The game cannot start: its report, and no box.
+        DisplayCase{"NamedX11UnreachableForABox",
+                    {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":4711"}}, {}, 0, GameMissing.c_str()},
+        DisplayCase{"OffscreenForABox",
+                    {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":4711"}}, {}, 0, GameMissing.c_str()},
+        DisplayCase{"UnknownPlatformForABox",
+                    {{"QT_QPA_PLATFORM", "nosuch"}, {"DISPLAY", ":4711"}},
+                    {},
+                    0,
+                    "Cannot start \"%s\"\\. No such file or directory\n"
+                    "Cannot show the message box: the window system cannot be started \\(.*nosuch.*\\)\\.\n"}),
+    test::CaseName());
+
 struct BadSettingsCase {
   const char* name;
   std::optional<std::string> bytes; // nullopt: no file at all
