@@ -170,6 +170,8 @@ TEST_F(GameInstall, AnUnreachableDisplayEndsTheOptionsPathWithAMessage) {
 // Without /proc the launcher cannot learn its own folder. It must not take
 // the folder it was started from for it, where a program of that name waits.
 TEST_F(GameInstall, WithoutItsOwnFolderTheLauncherStartsNothing) {
+  if (LAUNCHER_SANITIZED)
+    GTEST_SKIP() << "the sanitizers' runtime needs /proc";
   test::WriteBytes(settings, WithFlag(0));
   const fs::path elsewhere = root.Path() / "elsewhere";
   fs::create_directory(elsewhere);
