@@ -17,7 +17,9 @@
 #include <QSlider>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstddef>
 #include <string_view>
 
@@ -140,6 +142,11 @@ private:
 TLaunchOmbrelWindow::TLaunchOmbrelWindow(THooks hooks) : FHooks(std::move(hooks)) {
   if (!FHooks.ShowError)
     FHooks.ShowError = [this](const std::string& text) {
+      // Also for a player who started the launcher from a terminal, or a log.
+      std::string line = text;
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      std::fprintf(stderr, "%s\n", line.c_str());
+      std::fflush(stderr);
       QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
                       QString::fromLocal8Bit(text), QMessageBox::Ok, isVisible() ? this : nullptr);
       box.exec();
@@ -233,9 +240,13 @@ void TLaunchOmbrelWindow::ShowCentred() {
   CloseButton->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+// The focus is on Close when the dialog first becomes active; later, as
+// after a box of its own, it comes back to the control that had it.
 bool TLaunchOmbrelWindow::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate)
+  if (event->type() == QEvent::WindowActivate && (!FActivated || focusWidget() == nullptr))
     CloseButton->setFocus(Qt::ActiveWindowFocusReason);
+  if (event->type() == QEvent::WindowActivate)
+    FActivated = true;
   return QWidget::event(event);
 }
 

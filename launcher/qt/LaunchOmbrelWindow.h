@@ -21,7 +21,8 @@ public:
   // How the window reaches the application; tests put their own.
   struct THooks {
     // The standard report of an error; by default a message box titled
-    // "Ombrel Launcher" with the error icon and one OK button.
+    // "Ombrel Launcher" with the error icon and one OK button, and the text
+    // on standard error as one line.
     std::function<void(const std::string& text)> ShowError;
     // Ends the message loop; by default QCoreApplication::quit.
     std::function<void()> Terminate;
@@ -64,4 +65,5 @@ private:
   std::unique_ptr<TControls> FControls;
   std::unique_ptr<TApplication> FApplication;
   std::unique_ptr<TLaunchOmbrelForm> FForm;
+  bool FActivated = false;
 };

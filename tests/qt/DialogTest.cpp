@@ -180,7 +180,8 @@ TEST_F(Dialog, TabVisitsTheControlsInOrderAndWraps) {
   }
 }
 
-TEST_F(Dialog, FocusReturnsToCloseWhenTheDialogIsActivatedAgain) {
+// As after a box of the dialog's own: the focus comes back where it was.
+TEST_F(Dialog, FocusStaysWhereItWasWhenTheDialogIsActivatedAgain) {
   test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
   const auto window = OpenShown();
   window->RunLauncherCheckBox->setFocus();
@@ -190,7 +191,7 @@ TEST_F(Dialog, FocusReturnsToCloseWhenTheDialogIsActivatedAgain) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   QApplication::setActiveWindow(window.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  EXPECT_EQ(QApplication::focusWidget(), window->CloseButton);
+  EXPECT_EQ(QApplication::focusWidget(), window->RunLauncherCheckBox);
 }
 
 struct KeyCase {

@@ -146,6 +146,32 @@ TEST_F(DialogWindow, EscapeDoesNotCloseTheDialog) {
   EXPECT_EQ(launcher->Wait(15), 0) << launcher->Errors();
 }
 
+// Launch! with a colour depth the list does not hold fails with a box of
+// the dialog's own. Once it is closed the focus is back on Launch!, so that
+// Enter presses Launch! again (and the dialog stays), not Close.
+TEST_F(DialogWindow, AfterItsOwnBoxTheFocusIsWhereItWas) {
+  test::WriteBytes(settings, test::SettingsFile({1280, 720, 24, 60, 44, 0, 0}));
+  const auto launcher = OpenWindow({"-options"}, "Launch Tavelune!");
+  ASSERT_TRUE(launcher);
+  for (int box = 1; box <= 2; ++box) {
+    SCOPED_TRACE("box " + std::to_string(box));
+    Xdotool(box == 1 ? std::vector<std::string>{"key", "Tab", "Tab", "Return"}
+                     : std::vector<std::string>{"key", "Return"});
+    ASSERT_FALSE(WaitForWindow("Ombrel Launcher").empty()) << launcher->Errors();
+    EXPECT_FALSE(Xdotool({"search", "--onlyvisible", "--name", "^Launch Tavelune!$"}).Output.empty())
+        << "the dialog is gone";
+    Xdotool({"key", "Return"});
+    ASSERT_FALSE(WaitForWindow("Launch Tavelune!").empty());
+  }
+  EXPECT_EQ(launcher->Wait(0.5), -1) << "the launcher ended";
+  // The standard report goes to standard error too, one line per box.
+  std::string twice;
+  for (int i = 0; i < 2; ++i)
+    twice += "'' is not a valid integer value.\n";
+  EXPECT_EQ(launcher->Errors(), twice);
+  EXPECT_FALSE(test::WaitForFile(report, 0.1)) << "the game started";
+}
+
 // With a display, the last-resort report is also a message box; the
 // launcher ends once it is closed.
 TEST_F(DialogWindow, AMissingSettingsFileIsReportedInABox) {

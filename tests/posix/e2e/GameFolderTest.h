@@ -22,6 +22,9 @@ protected:
     namespace fs = std::filesystem;
     fs::create_directories(game);
     fs::create_directories(fs::path(settings).parent_path());
+    // A runtime folder as a session has it: the user's own.
+    fs::create_directory(root.Path() / "runtime");
+    fs::permissions(root.Path() / "runtime", fs::perms::owner_all);
     fs::copy_file(LAUNCHER_PROGRAM, game / "Launcher");
     fs::copy_file(LAUNCHER_MODULE, game / fs::path(LAUNCHER_MODULE).filename());
     fs::copy_file(STAND_IN_GAME, game / "Ombrel.exe");
@@ -37,7 +40,7 @@ protected:
             {"WAYLAND_DISPLAY", std::nullopt},
             {"QT_QPA_PLATFORM", std::nullopt},
             {"XDG_DATA_HOME", (root.Path() / "data").string()},
-            {"XDG_RUNTIME_DIR", root.Path().string()},
+            {"XDG_RUNTIME_DIR", (root.Path() / "runtime").string()},
             {"GAME_REPORT", report}};
   }
 };
