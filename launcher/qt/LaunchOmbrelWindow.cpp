@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -89,10 +90,10 @@ QLabel* PlaceLabel(QWidget* parent, design::TIndex index) {
   const design::TControl& row = design::Controls[index];
   auto* label = Place<QLabel>(parent, index);
   label->setText(Latin1(row.Text));
-  if (row.SizedToText) {
+  if (row.SizedToText)
     label->adjustSize();
-    label->resize(label->width(), row.Height);
-  }
+  // Never lower than a line of its text, whose descenders would be cut.
+  label->resize(label->width(), std::max(row.Height, label->fontMetrics().height()));
   return label;
 }
 
@@ -105,6 +106,42 @@ QPushButton* PlaceButton(QWidget* parent, design::TIndex index) {
   button->setDefault(false);
   return button;
 }
+
+// A group box drawn as a desktop dialog draws it: the caption on the frame's
+// top line, so that the controls inside start clear of the frame, and the
+// frame in a colour of the palette's that stands out from the face in a
+// light palette and a dark one alike. (A style sheet would do the drawing,
+// but would also keep the controls inside from taking the dialog's font.)
+class TFramedGroupBox : public QGroupBox {
+public:
+  using QGroupBox::QGroupBox;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int top = metrics.height() / 2;
+    painter.setPen(FrameColour(palette()));
+    painter.drawRect(0, top, width() - 1, height() - 1 - top);
+    const QRect caption(CaptionLeft, 0, metrics.horizontalAdvance(title()) + 2 * CaptionPadding,
+                        metrics.height());
+    painter.fillRect(caption, palette().window());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(caption, Qt::AlignCenter | Qt::TextShowMnemonic, title());
+  }
+
+private:
+  static constexpr int CaptionLeft = 6;
+  static constexpr int CaptionPadding = 2;
+
+  // The face's colour a third of the way towards the text's.
+  static QColor FrameColour(const QPalette& palette) {
+    const QColor face = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    const auto mix = [](int from, int to) { return from + (to - from) * 35 / 100; };
+    return QColor(mix(face.red(), text.red()), mix(face.green(), text.green()), mix(face.blue(), text.blue()));
+  }
+};
 
 } // namespace
 
@@ -173,14 +210,8 @@ TLaunchOmbrelWindow::TLaunchOmbrelWindow(THooks hooks) : FHooks(std::move(hooks)
   BuyButton = PlaceButton(this, design::BuyButton);
   LaunchButton = PlaceButton(this, design::LaunchButton);
 
-  VideoOptionsGroupBox = Place<QGroupBox>(this, design::VideoOptionsGroupBox);
+  VideoOptionsGroupBox = Place<TFramedGroupBox>(this, design::VideoOptionsGroupBox);
   VideoOptionsGroupBox->setTitle(Latin1(design::Controls[design::VideoOptionsGroupBox].Text));
-  // The caption sits on the frame's top line, as a desktop group box draws
-  // it, so that the labels inside start clear of the frame.
-  VideoOptionsGroupBox->setStyleSheet(QStringLiteral(
-      "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-      " left: 6px; padding: 0 2px; }"));
   std::array<std::string_view, Resolutions.size()> resolutions;
   for (std::size_t i = 0; i < Resolutions.size(); ++i)
     resolutions[i] = Resolutions[i].Text;

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -149,6 +150,66 @@ TEST_F(Dialog, ControlsAreLaidOutAsDesigned) {
 
 // A load that fails is reported before the dialog shows, and the controls
 // keep their designed state.
+// Whatever the desktop's font, every control has the dialog's own, and no
+// label is lower than its text.
+TEST_F(Dialog, EveryControlHasTheDialogsFontAndNoLabelClipsItsText) {
+  test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
+  const QFont desktop = QApplication::font();
+  for (const int points : {8, 9, 12}) {
+    SCOPED_TRACE(std::to_string(points) + " pt application font");
+    QFont font = desktop;
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto window = OpenShown();
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+      if (control->objectName().isEmpty())
+        continue; // a part of a control, such as a list's popup
+      // The font drawn with, as the font system matched it.
+      const auto used = [](const QWidget* widget) {
+        const QFontInfo info(widget->font());
+        return info.family().toStdString() + " " + std::to_string(info.pointSizeF()) + " " +
+               std::to_string(info.weight());
+      };
+      EXPECT_EQ(used(control), used(window.get())) << control->objectName().toStdString();
+    }
+    for (QLabel* label : window->findChildren<QLabel*>())
+      EXPECT_GE(label->height(), QFontMetrics(label->font()).height()) << label->objectName().toStdString();
+  }
+  QApplication::setFont(desktop);
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The group box's frame stands out from the dialog's face in the default
+// palette and in a dark one.
+TEST_F(Dialog, TheGroupBoxFrameIsVisibleInALightAndADarkPalette) {
+  test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
+  const QPalette desktop = QApplication::palette();
+  QPalette dark(QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  for (const QPalette& palette : {desktop, dark}) {
+    QApplication::setPalette(palette);
+    const auto window = OpenShown();
+    QGroupBox* group = window->VideoOptionsGroupBox;
+    const QImage image = group->grab().toImage();
+    const QColor face = window->palette().color(QPalette::Window);
+    const QColor frame = image.pixelColor(0, image.height() / 2);
+    SCOPED_TRACE("face " + face.name().toStdString() + ", frame " + frame.name().toStdString());
+    EXPECT_GE(Contrast(frame, face), 2.0);
+    EXPECT_EQ(image.pixelColor(2, image.height() / 2), face) << "the frame is more than a line";
+  }
+  QApplication::setPalette(desktop);
+}
+
 TEST_F(Dialog, AFailedLoadIsReportedAndShowsTheDesignedState) {
   const auto window = Open();
   ASSERT_EQ(errors.size(), 1u);
