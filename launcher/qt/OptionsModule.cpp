@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
 
@@ -155,6 +156,48 @@ std::string ChoosePlatform(std::string& why) {
   return {};
 }
 
+// Who the windows belong to, as the desktop sees it. The desktop entry's
+// name is the X11 window class and the Wayland application id, so that a
+// taskbar or Alt-Tab shows Tavelune's entry and icon; a screen reader says
+// "Tavelune". (The class is set on each window: Qt would take it from the
+// application's name, which is the one to be spoken.)
+constexpr const char* DesktopEntryName = "org.tavelune.Launcher";
+
+class TWindowIdentity : public QObject {
+public:
+  static void Claim(QApplication& application) {
+    QCoreApplication::setApplicationName(QStringLiteral("Tavelune"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryName));
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+      icon.addFile(QStringLiteral(":/icons/%1x%1/org.tavelune.Launcher.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    if (auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>())
+      application.installEventFilter(new TWindowIdentity(x11->connection(), &application));
+  }
+
+protected:
+  // A top-level window has just been made: its class is set before it is
+  // first shown, when window managers read it.
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::WinIdChange)
+      if (auto* widget = qobject_cast<QWidget*>(object); widget != nullptr && widget->isWindow())
+        if (const WId window = widget->internalWinId()) {
+          // WM_CLASS: the instance name and the class name, each ending in a zero byte.
+          const std::string name = DesktopEntryName;
+          const std::string value = name + '\0' + name + '\0';
+          xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
+                              XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(value.size()),
+                              value.data());
+        }
+    return false;
+  }
+
+private:
+  TWindowIdentity(xcb_connection_t* connection, QObject* parent) : QObject(parent), FConnection(connection) {}
+  xcb_connection_t* FConnection;
+};
+
 // Qt ends the process when the window system it is told to use cannot be
 // started after all (a plugin missing, a library it needs missing). While
 // the application is made, its messages are held, and such a failure ends
@@ -168,6 +211,7 @@ public:
     FPrevious = qInstallMessageHandler(&Hold);
     auto application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(FPrevious);
+    TWindowIdentity::Claim(*application);
     X11Probe.Release(); // Qt holds its own connection now
     for (const auto& [type, message] : FHeld)
       FPrevious(type, QMessageLogContext(), message);
@@ -251,8 +295,6 @@ LAUNCHER_EXPORT int LauncherRunOptions(const TOptionsFolders* folders) {
     InitializeGameConsts(TGameFolders{folders->DataPath, folders->CachePath, folders->LevelsPath});
     SetShellErrorBox(&ShowShellErrorBox);
     const std::unique_ptr<QApplication> application = TQtStart::Application(QtArgc, QtArgv, What, 1);
-    // Window managers find the icon through the desktop entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavelune.Launcher"));
     {
       TLaunchOmbrelWindow window;
       window.ShowCentred();

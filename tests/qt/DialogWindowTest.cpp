@@ -172,6 +172,28 @@ TEST_F(DialogWindow, AfterItsOwnBoxTheFocusIsWhereItWas) {
   EXPECT_FALSE(test::WaitForFile(report, 0.1)) << "the game started";
 }
 
+// The dialog and a box shown on its own are Tavelune's to the desktop: the
+// desktop entry's name as their class, and the icon.
+TEST_F(DialogWindow, ItsWindowsSayWhoTheyAre) {
+  for (const bool dialog : {true, false}) {
+    SCOPED_TRACE(dialog ? "the dialog" : "a box of its own");
+    if (!dialog)
+      fs::remove(settings);
+    const auto launcher = StartLauncher(dialog ? std::vector<std::string>{"-options"} : std::vector<std::string>{});
+    const std::string window = WaitForWindow(dialog ? "Launch Tavelune!" : "Application Error");
+    ASSERT_FALSE(window.empty()) << launcher->Errors();
+    const test::TProcessResult xprop =
+        test::RunProgram("/usr/bin/xprop", {"-id", window, "WM_CLASS", "_NET_WM_ICON"}, Environment());
+    EXPECT_NE(xprop.Output.find("WM_CLASS(STRING) = \"org.tavelune.Launcher\", \"org.tavelune.Launcher\"\n"),
+              std::string::npos)
+        << xprop.Output.substr(0, 200);
+    EXPECT_NE(xprop.Output.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos) << "no icon";
+    EXPECT_NE(xprop.Output.find("Icon (48 x 48)"), std::string::npos) << "no 48 x 48 icon";
+    Xdotool({"key", "Return"});
+    EXPECT_EQ(launcher->Wait(15), dialog ? 0 : 1);
+  }
+}
+
 // With a display, the last-resort report is also a message box; the
 // launcher ends once it is closed.
 TEST_F(DialogWindow, AMissingSettingsFileIsReportedInABox) {
