@@ -3,6 +3,7 @@
 
 #include "tests/posix/e2e/GameFolderTest.h"
 #include "tests/posix/Process.h"
+#include "tests/posix/WaylandServer.h"
 #include "tests/posix/XServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -192,6 +193,37 @@ TEST_F(DialogWindow, ItsWindowsSayWhoTheyAre) {
     Xdotool({"key", "Return"});
     EXPECT_EQ(launcher->Wait(15), dialog ? 0 : 1);
   }
+}
+
+// On a Wayland desktop, which also offers X11 (as XWayland does), the dialog
+// is a Wayland window, with the desktop entry's name as its application id;
+// where the compositor cannot be reached, it is an X11 window.
+TEST_F(DialogWindow, OnAWaylandDesktopTheDialogIsAWaylandWindow) {
+  const test::TWaylandServer wayland((root.Path() / "runtime").string());
+  ASSERT_FALSE(wayland.Display().empty()) << "weston did not start: " << wayland.Errors();
+  auto environment = Environment();
+  environment["WAYLAND_DISPLAY"] = wayland.Display();
+  environment["WAYLAND_DEBUG"] = "1"; // the client's requests, on standard error
+  test::TBackgroundProcess launcher(LauncherPath(), {"-options"}, environment);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (launcher.Errors().find("set_title(\"Launch Tavelune!\")") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline && launcher.Wait(0) == -1)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string requests = launcher.Errors();
+  EXPECT_NE(requests.find("xdg_toplevel"), std::string::npos) << requests.substr(0, 2000);
+  EXPECT_NE(requests.find("set_title(\"Launch Tavelune!\")"), std::string::npos);
+  EXPECT_NE(requests.find("set_app_id(\"org.tavelune.Launcher\")"), std::string::npos);
+  EXPECT_TRUE(Xdotool({"search", "--onlyvisible", "--name", "^Launch Tavelune!$"}).Output.empty())
+      << "the dialog is on X11 too";
+}
+
+TEST_F(DialogWindow, WithoutItsCompositorTheDialogIsAnX11Window) {
+  auto environment = Environment();
+  environment["WAYLAND_DISPLAY"] = "wayland-absent";
+  test::TBackgroundProcess launcher(LauncherPath(), {"-options"}, environment);
+  ASSERT_FALSE(WaitForWindow("Launch Tavelune!").empty()) << launcher.Errors();
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
 }
 
 // With a display, the last-resort report is also a message box; the
