@@ -343,9 +343,18 @@ TEST_F(Dialog, TheCloseBoxEndsTheProgramAndTheDestructionSaves) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  // Qt wants a runtime folder of the user's own, and without a session's
+  // would make one in /tmp and leave it there.
+  const test::TTempFolder runtime;
+  std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+  qputenv("XDG_RUNTIME_DIR", runtime.Path().string().c_str());
+  int result = 0;
+  {
+    QApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  return result;
 }
 
 #include "DialogTest.moc"
