@@ -1,7 +1,9 @@
 #pragma once
-// The clock and the middle value that the start-up benchmarks share.
+// The clock, the middle value and the progress lines that the start-up
+// benchmarks share.
 
 #include <algorithm>
+#include <cstdio>
 #include <time.h>
 #include <vector>
 
@@ -16,3 +18,23 @@ template <class T> double Median(std::vector<T> values) {
   std::sort(values.begin(), values.end());
   return static_cast<double>(values[values.size() / 2]);
 }
+
+// Says how far a run of rounds has got, every few seconds, so that a long
+// run is seen to be running.
+class TProgress {
+public:
+  explicit TProgress(int rounds) : FRounds(rounds), FLast(NowNanoseconds()) {}
+  void Done(int round) {
+    const long long now = NowNanoseconds();
+    if (now - FLast < IntervalNanoseconds)
+      return;
+    FLast = now;
+    std::printf("  ... %d of %d rounds\n", round, FRounds);
+    std::fflush(stdout);
+  }
+
+private:
+  static constexpr long long IntervalNanoseconds = 3'000'000'000LL;
+  int FRounds;
+  long long FLast;
+};

@@ -60,7 +60,7 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
   for (std::int64_t bytes = 1 << 10; bytes <= 32 << 20; bytes *= 8)
     benchmark->Arg(bytes);
   // A fixed count: the eviction between runs costs more than a small load.
-  benchmark->Arg(64 << 20)->Unit(benchmark::kMillisecond)->Iterations(20);
+  benchmark->Arg(64 << 20)->Unit(benchmark::kMillisecond)->Iterations(10);
 }
 
 BENCHMARK(Load)->Apply(Sizes);

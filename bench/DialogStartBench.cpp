@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   xcb_flush(connection);
 
   std::vector<double> launcher, empty, text;
+  TProgress progress(rounds);
   for (int round = 0; round < rounds; ++round) {
     const double a = TimeToWindow(connection, {argv[1], "-options"});
     const double b = TimeToWindow(connection, {argv[3]});
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     launcher.push_back(a);
     empty.push_back(b);
     text.push_back(c);
+    progress.Done(round + 1);
   }
   xcb_disconnect(connection);
   const double ratio = Median(launcher) / Median(text);

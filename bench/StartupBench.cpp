@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   unsetenv("WAYLAND_DISPLAY");
 
   std::vector<long long> launcher, baseline;
+  TProgress progress(rounds);
   for (int round = 0; round < rounds; ++round) {
     const long long a = TimeToGame((ours / "Launcher").string(), stamp);
     const long long b = TimeToGame((minimal / "MinimalLauncher").string(), stamp);
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     }
     launcher.push_back(a);
     baseline.push_back(b);
+    progress.Done(round + 1);
   }
   fs::remove_all(work);
   const double ratio = Median(launcher) / Median(baseline);

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
 
   std::vector<long long> launcher, baseline;
   int failures = 0;
+  TProgress progress(rounds);
   for (int round = 0; round < rounds; ++round) {
     const long long a = TimeToGame(wine, ours / "Launcher.exe", work);
     const long long b = TimeToGame(wine, minimal / "MinimalLauncher.exe", work);
@@ -116,8 +117,7 @@ int main(int argc, char** argv) {
     }
     launcher.push_back(a);
     baseline.push_back(b);
-    if ((round + 1) % 20 == 0)
-      std::printf("  ... %d rounds\n", round + 1);
+    progress.Done(round + 1);
   }
   fs::remove_all(work);
   fs::remove(settings / "GameCfg.cfg");

@@ -162,6 +162,9 @@ std::string ChoosePlatform(std::string& why) {
 // "Tavelune". (The class is set on each window: Qt would take it from the
 // application's name, which is the one to be spoken.)
 constexpr const char* DesktopEntryName = "org.tavelune.Launcher";
+// What taskbars and Alt-Tab draw; every size is decoded and sent to the X
+// server as the window is mapped, so larger ones would slow its showing.
+constexpr int WindowIconSizes[] = {16, 32, 48, 64};
 
 class TWindowIdentity : public QObject {
 public:
@@ -169,7 +172,7 @@ public:
     QCoreApplication::setApplicationName(QStringLiteral("Tavelune"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryName));
     QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256})
+    for (const int size : WindowIconSizes)
       icon.addFile(QStringLiteral(":/icons/%1x%1/org.tavelune.Launcher.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
     if (auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>())
