@@ -19,8 +19,11 @@ TGameFolders ComputeGameFolders(const std::string& appDataFolder,
 }
 
 void InitializeGameConsts() {
-  InitializeGameConsts(
-      ComputeGameFolders(platform::UserAppDataFolder(), platform::ExecutablePath()));
+  const std::string executable = platform::ExecutablePath();
+  // Without its own folder the launcher knows no game (and starts none).
+  const std::string game = executable.empty() ? std::string()
+                                              : ExtractFilePath(executable) + std::string(GameFileName);
+  InitializeGameConsts(ComputeGameFolders(platform::UserAppDataFolder(game), executable));
 }
 
 void InitializeGameConsts(const TGameFolders& folders) {

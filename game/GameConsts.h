@@ -22,7 +22,9 @@ extern std::string GameDataPath;
 extern std::string GameCachePath;
 extern std::string LevelsPath;
 
-// Computes the folders for this process.
+// Computes the folders for this process: the application-data folder is the
+// one the game beside the executable finds (on Linux, Wine's for a Windows
+// game).
 void InitializeGameConsts();
 // Takes folders computed by the program that loaded this code, so that a
 // module shares its program's values rather than working them out again.
@@ -32,6 +34,9 @@ void FinalizeGameConsts();
 inline constexpr std::array<std::string_view, 10> LevelNames = {
     "Disco-Club", "Beach",  "Farm",  "Bar",   "High-Tech",
     "Skyscraper", "Jungle", "Egypt", "Pearl", "Space"};
+
+// The game's program file, in the launcher's own folder.
+inline constexpr std::string_view GameFileName = "Ombrel.exe";
 
 // The settings file's name inside GameDataPath.
 inline constexpr std::string_view GameConfigFileName = "GameCfg.cfg";

@@ -1,6 +1,7 @@
 #include "launcher/ShellRun.h"
 
 #include "game/CommonMethodsLight.h"
+#include "game/GameConsts.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
@@ -10,7 +11,6 @@
 namespace {
 
 TShellErrorBox ShellErrorBox = nullptr;
-constexpr const char* GameFileName = "Ombrel.exe";
 
 // Reports a failure to start as the shell would: on standard error and in
 // the box.
@@ -39,12 +39,13 @@ bool StartGame() {
   // Without its own folder the launcher would look for the game wherever it
   // was started from, and might start anything found there.
   if (launcher.empty())
-    return Report(GameFileName, platform::TSystemError("Cannot start", GameFileName, -1,
-                                                       UnknownFolderText).Message());
+    return Report(std::string(GameFileName), platform::TSystemError("Cannot start", std::string(GameFileName),
+                                                                    -1, UnknownFolderText).Message());
   const std::string folder = ExtractFilePath(launcher);
+  const std::string game(GameFileName);
   // A game file that is the launcher itself would start launchers without end.
-  if (platform::IsSameFile(folder + GameFileName, launcher))
-    return Report(GameFileName, platform::TSystemError("Cannot start", folder + GameFileName, -1,
-                                                       "It is the launcher itself, not the game").Message());
-  return ShellRun(GameFileName, "", folder);
+  if (platform::IsSameFile(folder + game, launcher))
+    return Report(game, platform::TSystemError("Cannot start", folder + game, -1,
+                                               "It is the launcher itself, not the game").Message());
+  return ShellRun(game, "", folder);
 }

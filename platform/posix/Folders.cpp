@@ -1,7 +1,8 @@
 #include "platform/Folders.h"
 
+#include "platform/posix/WindowsPrograms.h"
+
 #include <cstdlib>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace platform {
@@ -9,24 +10,12 @@ namespace platform {
 const char PathSeparator = '/';
 const std::string_view PathDelimiters = "/";
 
-namespace {
-
-bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
-
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); IsAbsolute(home))
-    return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry && IsAbsolute(entry->pw_dir))
-    return entry->pw_dir;
-  return {};
-}
-
-} // namespace
-
-std::string UserAppDataFolder() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); IsAbsolute(data))
+std::string UserAppDataFolder(const std::string& programPath) {
+  if (!programPath.empty() && posix::IsWindowsProgram(programPath))
+    return posix::WineAppDataFolder(posix::WinePrefix());
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
     return data;
-  std::string home = HomeFolder();
+  std::string home = posix::HomeFolder();
   if (home.empty())
     return {};
   return home + (home.ends_with('/') ? ".local/share" : "/.local/share");

@@ -1,9 +1,11 @@
 #include "platform/Processes.h"
 
 #include "platform/posix/PosixError.h"
+#include "platform/posix/WindowsPrograms.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -107,12 +109,40 @@ TSystemError StartProgram(const std::string& fileName, const std::string& parame
   ::close(folderHandle);
 
   const std::string path = folder + fileName;
-  if (const int code = CheckProgram(path))
+  // The child changes folder before it runs the program, so relative paths
+  // are made absolute from this process's folder first.
+  const auto absolute = [](const std::string& relative) -> std::string {
+    if (relative.starts_with('/'))
+      return relative;
+    std::vector<char> here(4096);
+    return ::getcwd(here.data(), here.size()) != nullptr ? std::string(here.data()) + "/" + relative
+                                                         : std::string();
+  };
+  // A Windows program (the game as Windows players have it) is run by Wine:
+  // the loader is the program started, with the game's path as its first
+  // argument. It needs no execute bit of its own.
+  std::string program = path;
+  std::vector<std::string> words;
+  if (posix::IsWindowsProgram(path)) {
+    program = posix::WineLoader();
+    if (program.empty())
+      return TSystemError(StartAction, path, ENOENT,
+                          "It is a Windows program, which needs Wine, and Wine is not installed "
+                          "(to install it: apt install wine)");
+    if (const int code = CheckProgram(program))
+      return TSystemError(StartAction, path, code,
+                          "It is a Windows program, which needs Wine, and the Wine program \"" + program +
+                              "\" cannot be started: " + std::strerror(code) +
+                              " (to install Wine: apt install wine)");
+    words.push_back(absolute(path));
+  } else if (const int code = CheckProgram(path)) {
     return PosixError(StartAction, path, code);
+  }
 
-  std::vector<std::string> words = SplitAtBlanks(parameters);
+  for (std::string& word : SplitAtBlanks(parameters))
+    words.push_back(std::move(word));
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
+  argv.push_back(const_cast<char*>(program.c_str()));
   for (std::string& word : words)
     argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -120,17 +150,11 @@ TSystemError StartProgram(const std::string& fileName, const std::string& parame
   TSpawnSettings settings;
   if (const int code = settings.Prepare(folder.empty() ? "." : folder))
     return PosixError(StartAction, path, code);
-  // The child changes folder before it runs the program, so a relative path
-  // is made absolute from this process's folder first.
-  std::string absolute = path;
-  if (!absolute.starts_with('/')) {
-    std::vector<char> here(4096);
-    if (::getcwd(here.data(), here.size()) == nullptr)
-      return PosixError("Cannot open folder", folder, errno);
-    absolute = std::string(here.data()) + "/" + path;
-  }
+  const std::string file = absolute(program);
+  if (file.empty())
+    return PosixError("Cannot open folder", folder, errno);
   pid_t child = 0;
-  if (const int code = ::posix_spawn(&child, absolute.c_str(), settings.Actions(),
+  if (const int code = ::posix_spawn(&child, file.c_str(), settings.Actions(),
                                      settings.Attributes(), argv.data(), environ))
     return PosixError(StartAction, path, code);
   return {};

@@ -8,7 +8,7 @@ namespace platform {
 const char PathSeparator = '\\';
 const std::string_view PathDelimiters = "\\:";
 
-std::string UserAppDataFolder() {
+std::string UserAppDataFolder(const std::string& /*programPath*/) {
   char folder[MAX_PATH] = {};
   if (::SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
     return {};

@@ -1,6 +1,7 @@
 // Stands in for the game on every system: writes the folder it was started
-// in and its arguments, one "key=value" a line, to the file named by
-// GAME_REPORT.
+// in, its arguments and, where there is a Windows application-data folder
+// (%APPDATA%, as Windows and Wine give it), the settings file it finds there
+// in hexadecimal, one "key=value" a line, to the file named by GAME_REPORT.
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,18 @@ int main(int argc, char** argv) {
   text += "args=" + std::to_string(argc - 1) + "\n";
   for (int i = 1; i < argc; ++i)
     text += std::string("arg=") + argv[i] + "\n";
+  if (const char* appData = std::getenv("APPDATA")) {
+    const std::string settings = std::string(appData) + "\\Tavelune\\GameCfg.cfg";
+    std::ifstream in(settings, std::ios::binary);
+    std::string hex;
+    for (char c; in.get(c);) {
+      static constexpr char Digits[] = "0123456789abcdef";
+      hex += Digits[static_cast<unsigned char>(c) >> 4];
+      hex += Digits[static_cast<unsigned char>(c) & 15];
+    }
+    text += "appdata=" + std::string(appData) + "\n";
+    text += "settings=" + (in.bad() || (hex.empty() && !std::filesystem::exists(settings)) ? std::string("none") : hex) + "\n";
+  }
   // Written under another name and renamed, so a reader never sees half.
   const std::string partial = std::string(report) + ".part";
   std::ofstream(partial, std::ios::binary) << text;

@@ -44,7 +44,7 @@ private:
 };
 
 TEST(Win32Folders, ApplicationDataIsTheShellsAbsoluteFolder) {
-  const std::string folder = platform::UserAppDataFolder();
+  const std::string folder = platform::UserAppDataFolder({});
   ASSERT_GE(folder.size(), 3u) << folder;
   EXPECT_EQ(folder.substr(1, 2), ":\\") << folder;
   EXPECT_NE(folder.back(), '\\') << folder;

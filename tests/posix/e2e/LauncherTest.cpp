@@ -263,6 +263,70 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot show the message box: the window system cannot be started \\(.*nosuch.*\\)\\.\n"}),
     test::CaseName());
 
+// A Windows game (a file that begins as one: Wine is never reached here)
+// with its settings in a Wine prefix of the test's own.
+class WindowsGame : public GameInstall {
+protected:
+  fs::path prefix = root.Path() / "prefix";
+  fs::path prefixSettings = prefix / "drive_c/users/player/AppData/Roaming/Tavelune/GameCfg.cfg";
+
+  void SetUp() override {
+    GameInstall::SetUp();
+    std::string bytes = "MZ" + std::string(0x3A, '\0') + test::U32(0x40) + "PE\0\0"s;
+    test::WriteBytes((game / "Ombrel.exe").string(), bytes + std::string(64, '\0'));
+  }
+
+  std::map<std::string, std::optional<std::string>> Environment() const {
+    auto environment = GameInstall::Environment(std::nullopt);
+    environment["WINEPREFIX"] = prefix.string();
+    environment["USER"] = "player";
+    return environment;
+  }
+};
+
+struct NoWineCase {
+  const char* name;
+  std::optional<std::string> wine;
+  std::string path;
+  const char* reason;
+};
+
+class NoWine : public WindowsGame, public testing::WithParamInterface<NoWineCase> {};
+
+// Without Wine the game cannot start: the message says why and how to get
+// Wine, and the launcher ends with 0 as for any game that cannot start.
+TEST_P(NoWine, SaysHowToGetWineAndEndsWithZero) {
+  fs::create_directories(prefixSettings.parent_path());
+  test::WriteBytes(prefixSettings.string(), WithFlag(0));
+  auto environment = Environment();
+  environment["WINE"] = GetParam().wine;
+  environment["PATH"] = GetParam().path;
+  const test::TProcessResult result = test::RunProgram(LauncherPath(), {}, environment);
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Errors, "Cannot start \"" + GameFolder() + "Ombrel.exe\". It is a Windows program, which needs "
+                           "Wine, and " + GetParam().reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoWine,
+    testing::Values(NoWineCase{"NoneOnThePath", std::nullopt, "/nowhere",
+                               "Wine is not installed (to install it: apt install wine)"},
+                    NoWineCase{"WineNamesAMissingFile", "/opt/wine/bin/wine", "/usr/bin:/bin",
+                               "the Wine program \"/opt/wine/bin/wine\" cannot be started: No such file or "
+                               "directory (to install Wine: apt install wine)"}),
+    test::CaseName());
+
+// Wine makes the prefix at its first start. Before that the launcher looks
+// for the settings where the game will keep them, and makes nothing.
+TEST_F(WindowsGame, BeforeWineHasMadeThePrefixTheReportNamesThePathInIt) {
+  const test::TProcessResult result = test::RunProgram(LauncherPath(), {}, Environment());
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_TRUE(result.Errors.ends_with("\nCannot open file \"" + prefixSettings.string() +
+                                      "\". No such file or directory.\n"))
+      << result.Errors;
+  EXPECT_FALSE(fs::exists(prefix)) << "the launcher made the prefix";
+}
+
 struct BadSettingsCase {
   const char* name;
   std::optional<std::string> bytes; // nullopt: no file at all

@@ -1,0 +1,190 @@
+#include "platform/posix/WindowsPrograms.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::posix {
+
+namespace {
+
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+bool ReadAt(int handle, void* buffer, std::size_t count, off_t offset) {
+  return ::pread(handle, buffer, count, offset) == static_cast<ssize_t>(count);
+}
+
+std::string UserName() {
+  if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0')
+    return user;
+  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr)
+    return entry->pw_name;
+  return "user";
+}
+
+// A string value of the registry file's text form, its escapes undone: the
+// backslash and the quote are written with a backslash before them.
+std::string Unescape(std::string_view value) {
+  std::string text;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size())
+      ++i;
+    text += value[i];
+  }
+  return text;
+}
+
+// The "AppData" value of the user's shell folders in the prefix's user.reg,
+// for example "C:\users\player\AppData\Roaming"; empty when there is none.
+std::string RecordedAppData(const std::string& prefix) {
+  std::ifstream registry(prefix + "/user.reg");
+  constexpr std::string_view Section = "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders]";
+  constexpr std::string_view Value = "\"AppData\"=\"";
+  bool inSection = false;
+  for (std::string line; std::getline(registry, line);) {
+    if (line.starts_with('[')) {
+      inSection = line.starts_with(Section);
+      continue;
+    }
+    if (!inSection || !line.starts_with(Value))
+      continue;
+    const std::string_view rest = std::string_view(line).substr(Value.size());
+    // The value ends at the first quote that no backslash escapes.
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      if (rest[i] == '\\')
+        ++i;
+      else if (rest[i] == '"')
+        return Unescape(rest.substr(0, i));
+    }
+    return {};
+  }
+  return {};
+}
+
+// The Linux folder of a drive of the prefix: where its record in dosdevices
+// leads (for C: as a rule "../drive_c"), else for C: the prefix's drive_c.
+std::string DriveFolder(const std::string& prefix, char drive) {
+  const std::string record = prefix + "/dosdevices/" + drive + ":";
+  std::string target(4096, '\0');
+  const ssize_t length = ::readlink(record.c_str(), target.data(), target.size());
+  if (length > 0 && static_cast<std::size_t>(length) < target.size()) {
+    target.resize(static_cast<std::size_t>(length));
+    const std::filesystem::path folder =
+        target.starts_with('/') ? std::filesystem::path(target)
+                                : (std::filesystem::path(prefix) / "dosdevices" / target).lexically_normal();
+    std::string text = folder.string();
+    while (text.size() > 1 && text.ends_with('/'))
+      text.pop_back();
+    return text;
+  }
+  return drive == 'c' ? prefix + "/drive_c" : record;
+}
+
+// A path of the prefix's Windows ("C:\users\player") as a Linux path.
+std::string LinuxPath(const std::string& prefix, const std::string& windowsPath) {
+  const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsPath[0])));
+  std::string rest = windowsPath.substr(2);
+  for (char& c : rest)
+    if (c == '\\')
+      c = '/';
+  while (rest.ends_with('/'))
+    rest.pop_back();
+  const std::string folder = DriveFolder(prefix, drive);
+  return (folder == "/" ? "" : folder) + (rest.starts_with('/') || rest.empty() ? "" : "/") + rest;
+}
+
+bool IsDrivePath(const std::string& path) {
+  return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+         path[2] == '\\';
+}
+
+} // namespace
+
+bool IsWindowsProgram(const std::string& path) {
+  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (handle < 0)
+    return false;
+  unsigned char start[2] = {};
+  unsigned char offset[4] = {};
+  unsigned char signature[4] = {};
+  bool windows = ReadAt(handle, start, sizeof start, 0) && start[0] == 'M' && start[1] == 'Z' &&
+                 ReadAt(handle, offset, sizeof offset, 0x3C);
+  if (windows) {
+    const std::uint32_t at = offset[0] | offset[1] << 8 | offset[2] << 16 | static_cast<std::uint32_t>(offset[3]) << 24;
+    windows = ReadAt(handle, signature, sizeof signature, static_cast<off_t>(at)) && signature[0] == 'P' &&
+              signature[1] == 'E' && signature[2] == 0 && signature[3] == 0;
+  }
+  ::close(handle);
+  return windows;
+}
+
+namespace {
+
+// The program of this name in a folder of $PATH; empty when there is none.
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (std::size_t start = 0; start <= folders.size();) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string_view folder = folders.substr(start, end - start);
+    start = end + 1;
+    // An empty entry would be the working folder, where anything may wait.
+    if (folder.empty() || folder[0] != '/')
+      continue;
+    const std::string candidate = std::string(folder) + "/" + name;
+    struct stat info {};
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return {};
+}
+
+} // namespace
+
+std::string WineLoader() {
+  const char* wine = std::getenv("WINE");
+  if (wine == nullptr || *wine == '\0')
+    return FindOnPath("wine");
+  const std::string named = wine;
+  // A bare name, such as "wine64", is a command to look for.
+  if (named.find('/') == std::string::npos)
+    return FindOnPath(named);
+  if (named.starts_with('/'))
+    return named;
+  char here[4096];
+  return ::getcwd(here, sizeof here) != nullptr ? std::string(here) + "/" + named : named;
+}
+
+std::string WinePrefix() {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0')
+    return prefix;
+  const std::string home = HomeFolder();
+  return home.empty() ? std::string() : home + (home.ends_with('/') ? ".wine" : "/.wine");
+}
+
+std::string WineAppDataFolder(const std::string& prefix) {
+  if (prefix.empty())
+    return {};
+  std::string recorded = RecordedAppData(prefix);
+  if (!IsDrivePath(recorded))
+    recorded = "C:\\users\\" + UserName() + "\\AppData\\Roaming";
+  return LinuxPath(prefix, recorded);
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); IsAbsolute(home))
+    return home;
+  if (const passwd* entry = ::getpwuid(::getuid()); entry && IsAbsolute(entry->pw_dir))
+    return entry->pw_dir;
+  return {};
+}
+
+} // namespace platform::posix

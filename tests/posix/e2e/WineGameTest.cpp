@@ -1,0 +1,187 @@
+// The Linux launcher beside the Windows game, as Linux players have it: the
+// stand-in game built for Windows is Ombrel.exe, which the launcher starts
+// through Wine, in a private prefix. The launcher reads and saves the
+// settings file in the prefix's application data, where the game (the
+// Windows program) reads it: the game reports the bytes it finds.
+
+#include "tests/posix/e2e/GameFolderTest.h"
+#include "tests/posix/Process.h"
+#include "tests/posix/XServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using TEnvironment = std::map<std::string, std::optional<std::string>>;
+
+const fs::path WineFolder = WINE_FOLDER;
+const fs::path Prefix = WineFolder / "prefix";
+const fs::path WineHome = WineFolder / "home";
+
+TEnvironment SessionEnvironment() {
+  return {{"WINEPREFIX", Prefix.string()}, {"HOME", WineHome.string()}};
+}
+
+void WineSession(const char* command) {
+  const test::TProcessResult result =
+      test::RunProgram(WINE_SESSION, {command}, SessionEnvironment(), 280);
+  if (result.ExitCode != 0)
+    ADD_FAILURE() << "wine-session " << command << ": " << result.Errors;
+}
+
+// The user whose folder Wine made in the prefix (as it did for this user).
+std::string PrefixUser() {
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry != nullptr ? entry->pw_name : "root";
+}
+
+fs::path PrefixAppData() { return Prefix / "drive_c" / "users" / PrefixUser() / "AppData" / "Roaming"; }
+
+// A Linux path as Wine's drive Z: shows it.
+std::string WindowsPath(const fs::path& path) {
+  std::string text = "Z:" + path.string();
+  for (char& c : text)
+    if (c == '/')
+      c = '\\';
+  return text;
+}
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += Digits[static_cast<unsigned char>(c) >> 4];
+    hex += Digits[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
+}
+
+// 1280 X 720, 32 bits, 60 Hz, a joystick sensitivity of 0 (which the dialog
+// saves as 1) and the flag for the direct path or the dialog.
+std::string Stored(std::uint8_t runLauncher) { return test::SettingsFile({1280, 720, 32, 60, 44, 0, runLauncher}); }
+const std::string Saved = test::SettingsFile({1280, 720, 32, 60, 44, 1, 1});
+
+class WineGame : public TGameFolderTest {
+protected:
+  // One Wine server for the suite, ended with it; the prefix is made once.
+  static void SetUpTestSuite() {
+    WineSession("start");
+    Server = new test::TXServer;
+  }
+  static void TearDownTestSuite() {
+    WineSession("stop");
+    delete Server;
+    Server = nullptr;
+  }
+
+  fs::path prefixSettings = PrefixAppData() / "Tavelune" / "GameCfg.cfg";
+
+  void SetUp() override {
+    ASSERT_FALSE(Server->Display().empty()) << "Xvfb did not start: " << Server->Errors();
+    TGameFolderTest::SetUp();
+    fs::remove(game / "Ombrel.exe");
+    fs::copy_file(STAND_IN_GAME_WINDOWS, game / "Ombrel.exe");
+    fs::create_directories(prefixSettings.parent_path());
+  }
+  void TearDown() override { fs::remove(prefixSettings); }
+
+  // The game's own environment under Wine, with the X display; the XDG data
+  // folder is the native game's and holds no settings file here.
+  TEnvironment Environment() const {
+    TEnvironment environment = TGameFolderTest::Environment(Server->Display());
+    environment.merge(SessionEnvironment());
+    environment["WINEDEBUG"] = "-all";
+    environment["WINE"] = "/usr/lib/wine/wine64";
+    environment["GAME_REPORT"] = WindowsPath(report);
+    return environment;
+  }
+
+  // The stand-in game's report, or empty when it did not start.
+  std::map<std::string, std::string> GameReport(double seconds = 20) const {
+    std::map<std::string, std::string> values;
+    if (!test::WaitForFile(report, seconds))
+      return values;
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);) {
+      if (line.ends_with('\r'))
+        line.pop_back();
+      values[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    }
+    return values;
+  }
+
+  static test::TXServer* Server;
+};
+
+test::TXServer* WineGame::Server = nullptr;
+
+struct AgreeCase {
+  const char* name;
+  TEnvironment environment; // over the suite's
+};
+
+class WineGameAgrees : public WineGame, public testing::WithParamInterface<AgreeCase> {};
+
+// The direct path: the game starts under Wine from its own folder, and finds
+// the very settings file that the launcher read.
+TEST_P(WineGameAgrees, TheGameStartsUnderWineWithTheSettingsTheLauncherRead) {
+  test::WriteBytes(prefixSettings.string(), Stored(0));
+  TEnvironment environment = Environment();
+  for (const auto& [name, value] : GetParam().environment)
+    environment[name] = value;
+  if (environment["HOME"] == "<home with .wine>") {
+    const fs::path home = root.Path() / "home";
+    fs::create_directories(home);
+    fs::create_directory_symlink(Prefix, home / ".wine");
+    environment["HOME"] = home.string();
+  }
+  const test::TProcessResult result = test::RunProgram(LauncherPath(), {}, environment);
+  EXPECT_EQ(result.ExitCode, 0) << result.Errors;
+  const auto started = GameReport();
+  ASSERT_FALSE(started.empty()) << "the game did not start: " << result.Errors;
+  EXPECT_EQ(started.at("cwd"), WindowsPath(game));
+  EXPECT_EQ(started.at("args"), "0");
+  EXPECT_EQ(started.at("settings"), Hex(Stored(0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WineGameAgrees,
+    testing::Values(
+        AgreeCase{"PrefixOfWinePrefix", {}},
+        // No WINEPREFIX: Wine's default, .wine in the home folder.
+        AgreeCase{"DefaultPrefixInTheHomeFolder", {{"WINEPREFIX", std::nullopt}, {"HOME", "<home with .wine>"}}},
+        // The prefix's record of the folder counts, not the name of today's user.
+        AgreeCase{"UserNameUnlikeThePrefixsUserFolder", {{"USER", "somebody-else"}}},
+        // The wine command on the path, as a distribution installs it.
+        AgreeCase{"WineFromThePath", {{"WINE", std::nullopt}}}),
+    test::CaseName());
+
+// The dialog saves into the prefix's file, and the game launched from it
+// reads exactly the bytes saved.
+TEST_F(WineGame, TheDialogsSaveIsWhatTheGameReads) {
+  test::WriteBytes(prefixSettings.string(), Stored(1));
+  test::TBackgroundProcess launcher(LauncherPath(), {}, Environment());
+  const test::TProcessResult found = test::RunProgram(
+      "/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Launch Tavelune!$"}, Environment(), 30);
+  ASSERT_EQ(found.ExitCode, 0) << launcher.Errors();
+  const std::string window = found.Output.substr(0, found.Output.find('\n'));
+  test::RunProgram("/usr/bin/xdotool",
+                   {"windowfocus", "--sync", window, "sleep", "0.3", "key", "Tab", "Tab", "Return"}, Environment());
+  EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
+  const auto started = GameReport();
+  ASSERT_FALSE(started.empty()) << "the game did not start: " << launcher.Errors();
+  EXPECT_EQ(test::ReadBytes(prefixSettings.string()), Saved);
+  EXPECT_EQ(started.at("settings"), Hex(Saved));
+  EXPECT_FALSE(fs::exists(settings)) << "a settings file in the native game's folder";
+}
+
+} // namespace
