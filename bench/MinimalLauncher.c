@@ -1,5 +1,7 @@
 /* The least a launcher must do on its direct path, as a yardstick: read the
- * settings file's start-up flag and spawn the game from its own folder. */
+ * settings file's start-up flag and spawn the game from its own folder; or,
+ * when WINE names a loader, spawn that with the game's path, as a launcher
+ * that knows its game to be a Windows program would. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <spawn.h>
@@ -34,7 +36,8 @@ int main(void) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder);
-  char* argv[] = {game, NULL};
+  char* wine = getenv("WINE");
+  char* argv[] = {wine != NULL ? wine : game, wine != NULL ? game : NULL, NULL};
   pid_t child;
-  return posix_spawn(&child, game, &actions, NULL, argv, environ) == 0 ? 0 : 1;
+  return posix_spawn(&child, argv[0], &actions, NULL, argv, environ) == 0 ? 0 : 1;
 }

@@ -3,7 +3,13 @@
 // alternated round by round. Prints the medians and their ratio; exits 1 when
 // the ratio is above the goal.
 //
-//   startup_bench LAUNCHER_FOLDER MINIMAL_LAUNCHER STAND_IN_GAME [ROUNDS]
+// With --windows-game the game is a Windows program, which Wine runs: the
+// time is to Wine's first instruction (the stand-in game is given as WINE),
+// against the minimal program spawning WINE directly, and the goal is that
+// the launcher's own work (telling a Windows game, and the Wine prefix's
+// application-data folder) adds at most a few hundred microseconds.
+//
+//   startup_bench LAUNCHER_FOLDER MINIMAL_LAUNCHER STAND_IN_GAME [ROUNDS] [--windows-game]
 
 #include "bench/BenchTiming.h"
 
@@ -27,6 +33,24 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double Goal = 1.3;
+constexpr double WindowsGameGoalMicroseconds = 500;
+
+// The start of a Windows program: "MZ", and at the offset at 0x3C, "PE\0\0".
+std::string WindowsProgram() {
+  std::string bytes = "MZ" + std::string(0x3A, '\0') + std::string("\x40\0\0\0", 4) + std::string("PE\0\0", 4);
+  return bytes + std::string(4096, '\0');
+}
+
+// A prefix's user.reg of a usual size, with its shell folders after many keys.
+std::string UserRegistry() {
+  std::string text = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n";
+  for (int key = 0; key < 300; ++key)
+    text += "[Software\\\\Wine\\\\Key" + std::to_string(key) + "] 1797395523\n#time=1dd8d16668235a0\n"
+            "\"Value\"=\"C:\\\\windows\\\\system32\\\\something.dll\"\n\n";
+  text += "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1797395523\n"
+          "\"AppData\"=\"C:\\\\users\\\\player\\\\AppData\\\\Roaming\"\n";
+  return text;
+}
 
 // Starts program, waits for it, then for the game's stamp; nanoseconds.
 long long TimeToGame(const std::string& program, const std::string& stamp) {
@@ -57,6 +81,7 @@ int main(int argc, char** argv) {
   }
   const fs::path launcherFolder = argv[1];
   const int rounds = argc > 4 ? std::atoi(argv[4]) : 200;
+  const bool windowsGame = argc > 5 && std::string(argv[5]) == "--windows-game";
   const fs::path work = fs::temp_directory_path() / ("startup-bench-" + std::to_string(getpid()));
   const fs::path ours = work / "launcher";
   const fs::path minimal = work / "minimal";
@@ -66,10 +91,28 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::directory_iterator(launcherFolder))
     fs::copy(entry.path(), ours / entry.path().filename());
   fs::copy(argv[2], minimal / "MinimalLauncher");
-  fs::copy(argv[3], ours / "Ombrel.exe");
-  fs::copy(argv[3], minimal / "Ombrel.exe");
-  std::ofstream(work / "data" / "Tavelune" / "GameCfg.cfg", std::ios::binary)
-      << std::string(12, '\0') << std::string("\x0A\0\0\0", 4) << std::string(47, '\0');
+  const std::string settings =
+      std::string(12, '\0') + std::string("\x0A\0\0\0", 4) + std::string(47, '\0');
+  if (windowsGame) {
+    std::ofstream(ours / "Ombrel.exe", std::ios::binary) << WindowsProgram();
+    std::ofstream(minimal / "Ombrel.exe", std::ios::binary) << WindowsProgram();
+    const fs::path prefix = work / "prefix";
+    const fs::path appData = prefix / "drive_c/users/player/AppData/Roaming/Tavelune";
+    fs::create_directories(appData);
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:");
+    std::ofstream(prefix / "user.reg", std::ios::binary) << UserRegistry();
+    std::ofstream(appData / "GameCfg.cfg", std::ios::binary) << settings;
+    // The minimal program reads the settings from XDG_DATA_HOME.
+    std::ofstream(work / "data" / "Tavelune" / "GameCfg.cfg", std::ios::binary) << settings;
+    setenv("WINEPREFIX", prefix.c_str(), 1);
+    setenv("WINE", fs::absolute(argv[3]).c_str(), 1);
+  } else {
+    fs::copy(argv[3], ours / "Ombrel.exe");
+    fs::copy(argv[3], minimal / "Ombrel.exe");
+    std::ofstream(work / "data" / "Tavelune" / "GameCfg.cfg", std::ios::binary) << settings;
+    unsetenv("WINE");
+  }
 
   const std::string stamp = (work / "stamp").string();
   setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
@@ -92,6 +135,13 @@ int main(int argc, char** argv) {
     progress.Done(round + 1);
   }
   fs::remove_all(work);
+  if (windowsGame) {
+    const double added = (Median(launcher) - Median(baseline)) / 1000;
+    std::printf("  Launcher: %.0f us, minimal C program spawning Wine: %.0f us, %.0f us more "
+                "(goal at most %.0f), %d rounds\n",
+                Median(launcher) / 1000, Median(baseline) / 1000, added, WindowsGameGoalMicroseconds, rounds);
+    return added <= WindowsGameGoalMicroseconds ? 0 : 1;
+  }
   const double ratio = Median(launcher) / Median(baseline);
   std::printf("  Launcher: %.0f us, minimal C program: %.0f us, median ratio %.2f (goal at most %.1f), %d rounds\n",
               Median(launcher) / 1000, Median(baseline) / 1000, ratio, Goal, rounds);

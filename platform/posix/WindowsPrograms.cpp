@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -42,29 +41,55 @@ std::string Unescape(std::string_view value) {
   return text;
 }
 
+// The whole of a file, or empty when it cannot be read. (No stream: the
+// direct path to the game stays clear of the C++ streams' set-up.)
+std::string ReadWhole(const std::string& path) {
+  std::string text;
+  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (handle < 0)
+    return text;
+  struct stat info {};
+  if (::fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+    text.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t got = ::read(handle, text.data() + done, text.size() - done);
+      if (got <= 0)
+        break;
+      done += static_cast<std::size_t>(got);
+    }
+    text.resize(done);
+  }
+  ::close(handle);
+  return text;
+}
+
 // The "AppData" value of the user's shell folders in the prefix's user.reg,
-// for example "C:\users\player\AppData\Roaming"; empty when there is none.
+// for example "C:\\users\\player\\AppData\\Roaming"; empty when there is none.
 std::string RecordedAppData(const std::string& prefix) {
-  std::ifstream registry(prefix + "/user.reg");
-  constexpr std::string_view Section = "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders]";
-  constexpr std::string_view Value = "\"AppData\"=\"";
-  bool inSection = false;
-  for (std::string line; std::getline(registry, line);) {
-    if (line.starts_with('[')) {
-      inSection = line.starts_with(Section);
-      continue;
-    }
-    if (!inSection || !line.starts_with(Value))
-      continue;
-    const std::string_view rest = std::string_view(line).substr(Value.size());
-    // The value ends at the first quote that no backslash escapes.
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-      if (rest[i] == '\\')
-        ++i;
-      else if (rest[i] == '"')
-        return Unescape(rest.substr(0, i));
-    }
+  // Each section and value begins a line, the file's first one too.
+  std::string registry(1, '\n');
+  registry += ReadWhole(prefix + "/user.reg");
+  const std::string_view text = registry;
+  constexpr std::string_view Section =
+      "\n[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders]";
+  constexpr std::string_view Value = "\n\"AppData\"=\"";
+  const std::size_t section = text.find(Section);
+  if (section == std::string_view::npos)
     return {};
+  // The section's values end where the next section begins.
+  const std::string_view values = text.substr(section + Section.size(),
+                                              text.find("\n[", section + Section.size()) - section - Section.size());
+  const std::size_t value = values.find(Value);
+  if (value == std::string_view::npos)
+    return {};
+  const std::string_view rest = values.substr(value + Value.size());
+  // The value ends at the first quote that no backslash escapes.
+  for (std::size_t i = 0; i < rest.size() && rest[i] != '\n'; ++i) {
+    if (rest[i] == '\\')
+      ++i;
+    else if (rest[i] == '"')
+      return Unescape(rest.substr(0, i));
   }
   return {};
 }
