@@ -5,9 +5,10 @@
 //
 // With --windows-game the game is a Windows program, which Wine runs: the
 // time is to Wine's first instruction (the stand-in game is given as WINE),
-// against the minimal program spawning WINE directly, and the goal is that
-// the launcher's own work (telling a Windows game, and the Wine prefix's
-// application-data folder) adds at most a few hundred microseconds.
+// against the minimal program spawning WINE directly, with the same goal.
+// The launcher's own native path runs in the same rounds, and the launcher's
+// work for a Windows game (telling one, finding the Wine prefix's
+// application-data folder, starting Wine) must add at most 300 us to it.
 //
 //   startup_bench LAUNCHER_FOLDER MINIMAL_LAUNCHER STAND_IN_GAME [ROUNDS] [--windows-game]
 
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double Goal = 1.3;
-constexpr double WindowsGameGoalMicroseconds = 500;
+constexpr double WindowsGameGoalMicroseconds = 300;
 
 // The start of a Windows program: "MZ", and at the offset at 0x3C, "PE\0\0".
 std::string WindowsProgram() {
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   const bool windowsGame = argc > 5 && std::string(argv[5]) == "--windows-game";
   const fs::path work = fs::temp_directory_path() / ("startup-bench-" + std::to_string(getpid()));
   const fs::path ours = work / "launcher";
+  const fs::path native = work / "native"; // with --windows-game: the launcher with a native game
   const fs::path minimal = work / "minimal";
   fs::create_directories(ours);
   fs::create_directories(minimal);
@@ -94,6 +96,10 @@ int main(int argc, char** argv) {
   const std::string settings =
       std::string(12, '\0') + std::string("\x0A\0\0\0", 4) + std::string(47, '\0');
   if (windowsGame) {
+    fs::create_directories(native);
+    for (const auto& entry : fs::directory_iterator(launcherFolder))
+      fs::copy(entry.path(), native / entry.path().filename());
+    fs::copy(argv[3], native / "Ombrel.exe");
     std::ofstream(ours / "Ombrel.exe", std::ios::binary) << WindowsProgram();
     std::ofstream(minimal / "Ombrel.exe", std::ios::binary) << WindowsProgram();
     const fs::path prefix = work / "prefix";
@@ -106,7 +112,9 @@ int main(int argc, char** argv) {
     // The minimal program reads the settings from XDG_DATA_HOME.
     std::ofstream(work / "data" / "Tavelune" / "GameCfg.cfg", std::ios::binary) << settings;
     setenv("WINEPREFIX", prefix.c_str(), 1);
-    setenv("WINE", fs::absolute(argv[3]).c_str(), 1);
+    // "Wine" is the very file the native game is, so that the two paths
+    // differ in the launcher's work only.
+    setenv("WINE", (native / "Ombrel.exe").c_str(), 1);
   } else {
     fs::copy(argv[3], ours / "Ombrel.exe");
     fs::copy(argv[3], minimal / "Ombrel.exe");
@@ -120,27 +128,32 @@ int main(int argc, char** argv) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
 
-  std::vector<long long> launcher, baseline;
+  std::vector<long long> launcher, baseline, nativeGame;
   TProgress progress(rounds);
   for (int round = 0; round < rounds; ++round) {
     const long long a = TimeToGame((ours / "Launcher").string(), stamp);
     const long long b = TimeToGame((minimal / "MinimalLauncher").string(), stamp);
-    if (a < 0 || b < 0) {
+    const long long c = windowsGame ? TimeToGame((native / "Launcher").string(), stamp) : 0;
+    if (a < 0 || b < 0 || c < 0) {
       std::fprintf(stderr, "round %d: the game did not start\n", round);
       fs::remove_all(work);
       return 1;
     }
     launcher.push_back(a);
     baseline.push_back(b);
+    nativeGame.push_back(c);
     progress.Done(round + 1);
   }
   fs::remove_all(work);
   if (windowsGame) {
-    const double added = (Median(launcher) - Median(baseline)) / 1000;
-    std::printf("  Launcher: %.0f us, minimal C program spawning Wine: %.0f us, %.0f us more "
-                "(goal at most %.0f), %d rounds\n",
-                Median(launcher) / 1000, Median(baseline) / 1000, added, WindowsGameGoalMicroseconds, rounds);
-    return added <= WindowsGameGoalMicroseconds ? 0 : 1;
+    const double ratio = Median(launcher) / Median(baseline);
+    const double added = (Median(launcher) - Median(nativeGame)) / 1000;
+    std::printf("  Launcher: %.0f us, minimal C program spawning Wine: %.0f us, median ratio %.2f (goal at most "
+                "%.1f); the Windows game adds %.0f us to the launcher's %.0f us with a native game (goal at "
+                "most %.0f), %d rounds\n",
+                Median(launcher) / 1000, Median(baseline) / 1000, ratio, Goal, added, Median(nativeGame) / 1000,
+                WindowsGameGoalMicroseconds, rounds);
+    return ratio <= Goal && added <= WindowsGameGoalMicroseconds ? 0 : 1;
   }
   const double ratio = Median(launcher) / Median(baseline);
   std::printf("  Launcher: %.0f us, minimal C program: %.0f us, median ratio %.2f (goal at most %.1f), %d rounds\n",

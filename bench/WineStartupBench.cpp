@@ -41,10 +41,14 @@ std::string WindowsPath(const fs::path& path) {
 }
 
 // Starts wine64 with program, and returns nanoseconds until the game has
-// created the stamp in folder (seen through inotify, so no polling delay).
+// created the stamp of this start in folder (seen through inotify, so no
+// polling delay). Each start has a stamp of its own: a game of an earlier
+// round may still be running, and its late stamp, made before the watch
+// began, would be an old file that the new game's stamp creates nothing in.
 long long TimeToGame(const std::string& wine, const fs::path& program, const fs::path& folder) {
-  const fs::path stamp = folder / "stamp";
-  fs::remove(stamp);
+  static int starts = 0;
+  const std::string name = "stamp-" + std::to_string(++starts);
+  setenv("LAUNCH_STAMP", WindowsPath(folder / name).c_str(), 1);
   const int watch = inotify_init1(IN_CLOEXEC);
   if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0)
     return -1;
@@ -61,7 +65,7 @@ long long TimeToGame(const std::string& wine, const fs::path& program, const fs:
       const ssize_t length = read(watch, events, sizeof events);
       for (ssize_t at = 0; at < length;) {
         const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        if (event->len > 0 && std::string(event->name) == "stamp")
+        if (event->len > 0 && std::string(event->name) == name)
           reached = now - start;
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
@@ -100,7 +104,6 @@ int main(int argc, char** argv) {
   fs::create_directories(settings);
   std::ofstream(settings / "GameCfg.cfg", std::ios::binary)
       << std::string(12, '\0') << std::string("\x0A\0\0\0", 4) << std::string(47, '\0');
-  setenv("LAUNCH_STAMP", WindowsPath(work / "stamp").c_str(), 1);
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
 
