@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
   unsetenv("WAYLAND_DISPLAY");
 
   std::vector<long long> launcher, baseline, nativeGame;
+  std::vector<long long> added; // each round's Windows-game path less its native one: drift cancels
   TProgress progress(rounds);
   for (int round = 0; round < rounds; ++round) {
     const long long a = TimeToGame((ours / "Launcher").string(), stamp);
@@ -142,18 +143,19 @@ int main(int argc, char** argv) {
     launcher.push_back(a);
     baseline.push_back(b);
     nativeGame.push_back(c);
+    added.push_back(a - c);
     progress.Done(round + 1);
   }
   fs::remove_all(work);
   if (windowsGame) {
     const double ratio = Median(launcher) / Median(baseline);
-    const double added = (Median(launcher) - Median(nativeGame)) / 1000;
+    const double extra = Median(added) / 1000;
     std::printf("  Launcher: %.0f us, minimal C program spawning Wine: %.0f us, median ratio %.2f (goal at most "
-                "%.1f); the Windows game adds %.0f us to the launcher's %.0f us with a native game (goal at "
-                "most %.0f), %d rounds\n",
-                Median(launcher) / 1000, Median(baseline) / 1000, ratio, Goal, added, Median(nativeGame) / 1000,
+                "%.1f); the Windows game adds %.0f us (median of the rounds' differences) to the launcher's "
+                "%.0f us with a native game (goal at most %.0f), %d rounds\n",
+                Median(launcher) / 1000, Median(baseline) / 1000, ratio, Goal, extra, Median(nativeGame) / 1000,
                 WindowsGameGoalMicroseconds, rounds);
-    return ratio <= Goal && added <= WindowsGameGoalMicroseconds ? 0 : 1;
+    return ratio <= Goal && extra <= WindowsGameGoalMicroseconds ? 0 : 1;
   }
   const double ratio = Median(launcher) / Median(baseline);
   std::printf("  Launcher: %.0f us, minimal C program: %.0f us, median ratio %.2f (goal at most %.1f), %d rounds\n",

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::posix {
 
@@ -94,6 +94,29 @@ std::string RecordedAppData(const std::string& prefix) {
   return {};
 }
 
+// A path with its "." and ".." steps taken, lexically, as a link's target
+// is read: "/p/dosdevices/../drive_c" is "/p/drive_c".
+std::string Normalized(const std::string& path) {
+  std::vector<std::string_view> steps;
+  for (std::size_t start = 0; start < path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view step = std::string_view(path).substr(start, end - start);
+    start = end + 1;
+    if (step.empty() || step == ".")
+      continue;
+    if (step == "..") {
+      if (!steps.empty())
+        steps.pop_back();
+      continue;
+    }
+    steps.push_back(step);
+  }
+  std::string normalized;
+  for (const std::string_view step : steps)
+    normalized.append("/").append(step);
+  return normalized.empty() ? "/" : normalized;
+}
+
 // The Linux folder of a drive of the prefix: where its record in dosdevices
 // leads (for C: as a rule "../drive_c"), else for C: the prefix's drive_c.
 std::string DriveFolder(const std::string& prefix, char drive) {
@@ -102,13 +125,9 @@ std::string DriveFolder(const std::string& prefix, char drive) {
   const ssize_t length = ::readlink(record.c_str(), target.data(), target.size());
   if (length > 0 && static_cast<std::size_t>(length) < target.size()) {
     target.resize(static_cast<std::size_t>(length));
-    const std::filesystem::path folder =
-        target.starts_with('/') ? std::filesystem::path(target)
-                                : (std::filesystem::path(prefix) / "dosdevices" / target).lexically_normal();
-    std::string text = folder.string();
-    while (text.size() > 1 && text.ends_with('/'))
-      text.pop_back();
-    return text;
+    // A relative prefix stays relative: only its own steps are taken.
+    const std::string folder = target.starts_with('/') ? target : prefix + "/dosdevices/" + target;
+    return folder.starts_with('/') ? Normalized(folder) : folder;
   }
   return drive == 'c' ? prefix + "/drive_c" : record;
 }
