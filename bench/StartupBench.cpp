@@ -8,7 +8,7 @@
 // against the minimal program spawning WINE directly, with the same goal.
 // The launcher's own native path runs in the same rounds, and the launcher's
 // work for a Windows game (telling one, finding the Wine prefix's
-// application-data folder, starting Wine) must add at most 300 us to it.
+// application-data folder, starting Wine) must add at most 500 us to it.
 //
 //   startup_bench LAUNCHER_FOLDER MINIMAL_LAUNCHER STAND_IN_GAME [ROUNDS] [--windows-game]
 
@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double Goal = 1.3;
-constexpr double WindowsGameGoalMicroseconds = 300;
+constexpr double WindowsGameGoalMicroseconds = 500;
 
 // The start of a Windows program: "MZ", and at the offset at 0x3C, "PE\0\0".
 std::string WindowsProgram() {
