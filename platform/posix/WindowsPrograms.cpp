@@ -199,12 +199,7 @@ std::string WineLoader() {
     return FindOnPath("wine");
   const std::string named = wine;
   // A bare name, such as "wine64", is a command to look for.
-  if (named.find('/') == std::string::npos)
-    return FindOnPath(named);
-  if (named.starts_with('/'))
-    return named;
-  char here[4096];
-  return ::getcwd(here, sizeof here) != nullptr ? std::string(here) + "/" + named : named;
+  return named.find('/') == std::string::npos ? FindOnPath(named) : named;
 }
 
 std::string WinePrefix() {

@@ -13,7 +13,7 @@ bool IsWindowsProgram(const std::string& path);
 
 // The program that runs Windows programs: the one $WINE names when it is
 // set (a path, or a bare name looked for on $PATH), else "wine" found on
-// $PATH; empty when none is found. A relative path is made absolute.
+// $PATH; empty when none is found.
 std::string WineLoader();
 
 // The Wine prefix, the folder that holds the Windows installation Wine runs
