@@ -35,14 +35,13 @@ bool ShellRun(const std::string& fileName, const std::string& parameters,
 std::string ExecutableFolder() { return ExtractFilePath(platform::ExecutablePath()); }
 
 bool StartGame() {
+  const std::string game(GameFileName);
   const std::string launcher = platform::ExecutablePath();
   // Without its own folder the launcher would look for the game wherever it
   // was started from, and might start anything found there.
   if (launcher.empty())
-    return Report(std::string(GameFileName), platform::TSystemError("Cannot start", std::string(GameFileName),
-                                                                    -1, UnknownFolderText).Message());
+    return Report(game, platform::TSystemError("Cannot start", game, -1, UnknownFolderText).Message());
   const std::string folder = ExtractFilePath(launcher);
-  const std::string game(GameFileName);
   // A game file that is the launcher itself would start launchers without end.
   if (platform::IsSameFile(folder + game, launcher))
     return Report(game, platform::TSystemError("Cannot start", folder + game, -1,
