@@ -2,11 +2,13 @@
 // A game folder as a player has it: the real launcher and its options module
 // beside a stand-in game, and a data folder of its own for the settings file.
 
+#include "tests/posix/Process.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +33,21 @@ protected:
   }
 
   std::string LauncherPath() const { return (game / "Launcher").string(); }
+
+  // The stand-in game's report, one value per key, or empty when it did not
+  // start within the time. (The game built for Windows ends its lines in CR LF.)
+  std::map<std::string, std::string> GameReport(double timeoutSeconds = 5) const {
+    std::map<std::string, std::string> values;
+    if (!test::WaitForFile(report, timeoutSeconds))
+      return values;
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);) {
+      if (line.ends_with('\r'))
+        line.pop_back();
+      values[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    }
+    return values;
+  }
 
   // The launcher's environment: this data folder, the game's report file, and
   // the given X display, or none at all.

@@ -36,17 +36,6 @@ protected:
     return test::RunProgram(LauncherPath(), arguments, Environment(std::move(display)));
   }
 
-  // The stand-in game's report, or empty when it did not start.
-  std::map<std::string, std::string> GameReport(double timeoutSeconds = 5) {
-    std::map<std::string, std::string> values;
-    if (!test::WaitForFile(report, timeoutSeconds))
-      return values;
-    std::ifstream in(report);
-    for (std::string line; std::getline(in, line);)
-      values[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
-    return values;
-  }
-
   std::string GameFolder() const { return game.string() + "/"; }
 };
 

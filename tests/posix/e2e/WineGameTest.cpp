@@ -105,20 +105,6 @@ protected:
     return environment;
   }
 
-  // The stand-in game's report, or empty when it did not start.
-  std::map<std::string, std::string> GameReport(double seconds = 20) const {
-    std::map<std::string, std::string> values;
-    if (!test::WaitForFile(report, seconds))
-      return values;
-    std::ifstream in(report);
-    for (std::string line; std::getline(in, line);) {
-      if (line.ends_with('\r'))
-        line.pop_back();
-      values[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
-    }
-    return values;
-  }
-
   static test::TXServer* Server;
 };
 
@@ -146,7 +132,7 @@ TEST_P(WineGameAgrees, TheGameStartsUnderWineWithTheSettingsTheLauncherRead) {
   }
   const test::TProcessResult result = test::RunProgram(LauncherPath(), {}, environment);
   EXPECT_EQ(result.ExitCode, 0) << result.Errors;
-  const auto started = GameReport();
+  const auto started = GameReport(20);
   ASSERT_FALSE(started.empty()) << "the game did not start: " << result.Errors;
   EXPECT_EQ(started.at("cwd"), WindowsPath(game));
   EXPECT_EQ(started.at("args"), "0");
@@ -177,7 +163,7 @@ TEST_F(WineGame, TheDialogsSaveIsWhatTheGameReads) {
   test::RunProgram("/usr/bin/xdotool",
                    {"windowfocus", "--sync", window, "sleep", "0.3", "key", "Tab", "Tab", "Return"}, Environment());
   EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
-  const auto started = GameReport();
+  const auto started = GameReport(20);
   ASSERT_FALSE(started.empty()) << "the game did not start: " << launcher.Errors();
   EXPECT_EQ(test::ReadBytes(prefixSettings.string()), Saved);
   EXPECT_EQ(started.at("settings"), Hex(Saved));
