@@ -162,7 +162,9 @@ bool IsWindowsProgram(const std::string& path) {
   bool windows = ReadAt(handle, start, sizeof start, 0) && start[0] == 'M' && start[1] == 'Z' &&
                  ReadAt(handle, offset, sizeof offset, 0x3C);
   if (windows) {
-    const std::uint32_t at = offset[0] | offset[1] << 8 | offset[2] << 16 | static_cast<std::uint32_t>(offset[3]) << 24;
+    std::uint32_t at = 0;
+    for (int i = 3; i >= 0; --i)
+      at = at << 8 | offset[i];
     windows = ReadAt(handle, signature, sizeof signature, static_cast<off_t>(at)) && signature[0] == 'P' &&
               signature[1] == 'E' && signature[2] == 0 && signature[3] == 0;
   }
