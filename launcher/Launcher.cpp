@@ -8,6 +8,7 @@
 #include "launcher/LastResort.h"
 #include "launcher/ShellRun.h"
 #include "platform/Folders.h"
+#include "platform/Library.h"
 #include "platform/Processes.h"
 
 #include <cstdio>
@@ -44,6 +45,7 @@ int RunLauncher(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+  platform::RestrictLibrarySearch();
   platform::IgnoreBrokenPipes();
   InitializeGameConsts();
   InitializeDialogHost();

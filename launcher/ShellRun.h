@@ -6,8 +6,8 @@
 // Starts fileName from folder, with that folder as its working folder, and
 // does not wait for it. parameters is the argument text; empty gives none.
 // Returns whether the program was started. A failure is reported as the
-// desktop's shell would: on standard error and, where the host has set one,
-// in a message box.
+// desktop's shell would: on standard error and, where the host has set one
+// and the system has not shown its own, in a message box.
 bool ShellRun(const std::string& fileName, const std::string& parameters,
               const std::string& folder);
 

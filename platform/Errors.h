@@ -5,7 +5,7 @@
 //
 // On Linux the code is an errno value and the text strerror's ("No such file
 // or directory"); on Windows the code is GetLastError's and the text
-// FormatMessageA's ("The system cannot find the file specified.").
+// FormatMessageW's ("The system cannot find the file specified."), as UTF-8.
 
 #include <string>
 
@@ -27,11 +27,20 @@ public:
   // line breaks and full stops.
   std::string Message() const;
 
+  // Whether the system has told the user of this failure itself, as the
+  // Windows shell does with a box of its own when it cannot start a program.
+  bool Shown() const noexcept { return FShown; }
+  TSystemError& MarkShown() noexcept {
+    FShown = true;
+    return *this;
+  }
+
 private:
   std::string FAction;
   std::string FSubject;
   long FCode = 0;
   std::string FText;
+  bool FShown = false;
 };
 
 } // namespace platform

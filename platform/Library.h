@@ -8,6 +8,13 @@
 
 namespace platform {
 
+// Makes every later load of a library by name search the system's own folder
+// only, never the program's or the working folder, where anyone who may
+// write there could plant one. Called first thing, before anything loads a
+// library. On Windows the system folder ("C:\Windows\System32"); on Linux
+// nothing changes, as the loader never searches those folders.
+void RestrictLibrarySearch() noexcept;
+
 class TSharedLibrary {
 public:
   TSharedLibrary() = default;
@@ -17,6 +24,10 @@ public:
 
   // Loads the library at path; fails as "Cannot load", with the loader's reason.
   TSystemError Open(const std::string& path);
+  // Loads one of the system's own libraries by name, from the system's
+  // folders only: on Windows for example "comctl32.dll" (in the version the
+  // program's manifest asks for), on Linux "libxcb.so.1".
+  TSystemError OpenSystem(const std::string& name);
   // The address of an exported function, or null.
   void* Symbol(const char* name) const;
 

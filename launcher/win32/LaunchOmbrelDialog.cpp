@@ -1,13 +1,15 @@
 #include "launcher/win32/LaunchOmbrelDialog.h"
 
-#include "launcher/FormDesign.h"
 #include "launcher/Resolutions.h"
+#include "platform/win32/WideText.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -17,8 +19,59 @@ namespace {
 constexpr int FirstControlId = 100;
 int ControlId(design::TIndex index) { return FirstControlId + static_cast<int>(index); }
 
+// The resource of the program's icon.
+constexpr int IconResource = 1;
+
 // The opened part of a list: eight items and its frame.
 constexpr int DropDownHeight = 8 * design::ListItemHeight + 2;
+
+// Design pixels at 96 dots per inch as pixels at dpi, rounded.
+int Scale(int pixels, UINT dpi) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); }
+
+// The design's ASCII texts as the W functions take them.
+std::wstring Wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+
+// What user32 offers for DPI, where this Windows has it (Windows 10 1607 and
+// later); older ones have the system's DPI for every window.
+struct TDpiFunctions {
+  UINT(WINAPI* ForWindow)(HWND) = nullptr;
+  int(WINAPI* SystemMetricsForDpi)(int, UINT) = nullptr;
+  BOOL(WINAPI* AdjustWindowRectExForDpi)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
+  BOOL(WINAPI* SetDialogDpiChangeBehavior)(HWND, int, int) = nullptr;
+
+  static const TDpiFunctions& Get() {
+    static const TDpiFunctions functions = [] {
+      TDpiFunctions found;
+      const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+      const auto load = [user32](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+            reinterpret_cast<void*>(::GetProcAddress(user32, name)));
+      };
+      load(found.ForWindow, "GetDpiForWindow");
+      load(found.SystemMetricsForDpi, "GetSystemMetricsForDpi");
+      load(found.AdjustWindowRectExForDpi, "AdjustWindowRectExForDpi");
+      load(found.SetDialogDpiChangeBehavior, "SetDialogDpiChangeBehavior");
+      return found;
+    }();
+    return functions;
+  }
+};
+
+UINT WindowDpi(HWND window) {
+  const TDpiFunctions& dpi = TDpiFunctions::Get();
+  if (dpi.ForWindow != nullptr)
+    return dpi.ForWindow(window);
+  const HDC screen = ::GetDC(nullptr);
+  const int system = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return system > 0 ? static_cast<UINT>(system) : 96;
+}
+
+int SystemMetric(int metric, UINT dpi) {
+  const TDpiFunctions& functions = TDpiFunctions::Get();
+  return functions.SystemMetricsForDpi != nullptr ? functions.SystemMetricsForDpi(metric, dpi)
+                                                  : ::GetSystemMetrics(metric);
+}
 
 // A dialog template with no controls: it gives the window the dialog
 // manager (Tab, Enter, focus) and the dialog font; the controls are placed
@@ -39,7 +92,7 @@ std::vector<WORD> EmptyTemplate() {
     words.push_back(static_cast<WORD>(value));
   words.push_back(0); // no menu
   words.push_back(0); // the dialog class
-  words.push_back(0); // no title: set with SetWindowTextA
+  words.push_back(0); // no title: set with SetWindowTextW
   words.push_back(static_cast<WORD>(design::FontPoints));
   words.push_back(FW_NORMAL);
   words.push_back(static_cast<WORD>(DEFAULT_CHARSET << 8)); // not italic, then the character set
@@ -49,27 +102,28 @@ std::vector<WORD> EmptyTemplate() {
   return words;
 }
 
-std::string Text(std::string_view text) { return std::string(text); }
-
 class TWin32List : public TListControl {
 public:
   explicit TWin32List(HWND list) : FList(list) {}
-  int ItemIndex() const override { return static_cast<int>(::SendMessageA(FList, CB_GETCURSEL, 0, 0)); }
-  void SetItemIndex(int index) override { ::SendMessageA(FList, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+  int ItemIndex() const override { return static_cast<int>(::SendMessageW(FList, CB_GETCURSEL, 0, 0)); }
+  void SetItemIndex(int index) override { ::SendMessageW(FList, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
   // The list's own search compares whole texts and ignores letter case.
   int IndexOfText(std::string_view text) const override {
-    const std::string item(text);
-    return static_cast<int>(
-        ::SendMessageA(FList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.c_str())));
+    const std::wstring item = Wide(text);
+    return static_cast<int>(::SendMessageW(FList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(item.c_str())));
   }
   std::string Text() const override {
-    const LRESULT index = ::SendMessageA(FList, CB_GETCURSEL, 0, 0);
+    const LRESULT index = ::SendMessageW(FList, CB_GETCURSEL, 0, 0);
     if (index == CB_ERR)
       return {};
-    std::string text(static_cast<std::size_t>(::SendMessageA(FList, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0)) + 1, '\0');
-    const LRESULT length = ::SendMessageA(FList, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT size = ::SendMessageW(FList, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(size, 0)) + 1, L'\0');
+    const LRESULT length =
+        ::SendMessageW(FList, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(length == CB_ERR ? 0 : static_cast<std::size_t>(length));
-    return text;
+    // The items are the design's ASCII texts.
+    return std::string(text.begin(), text.end());
   }
 
 private:
@@ -79,9 +133,9 @@ private:
 class TWin32TrackBar : public TTrackBarControl {
 public:
   explicit TWin32TrackBar(HWND bar) : FBar(bar) {}
-  int Position() const override { return static_cast<int>(::SendMessageA(FBar, TBM_GETPOS, 0, 0)); }
+  int Position() const override { return static_cast<int>(::SendMessageW(FBar, TBM_GETPOS, 0, 0)); }
   // The track bar clamps the position to its range itself.
-  void SetPosition(int position) override { ::SendMessageA(FBar, TBM_SETPOS, TRUE, position); }
+  void SetPosition(int position) override { ::SendMessageW(FBar, TBM_SETPOS, TRUE, position); }
 
 private:
   HWND FBar;
@@ -90,9 +144,9 @@ private:
 class TWin32CheckBox : public TCheckBoxControl {
 public:
   explicit TWin32CheckBox(HWND box) : FBox(box) {}
-  bool Checked() const override { return ::SendMessageA(FBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  bool Checked() const override { return ::SendMessageW(FBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }
   void SetChecked(bool checked) override {
-    ::SendMessageA(FBox, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageW(FBox, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   }
 
 private:
@@ -104,12 +158,33 @@ public:
   explicit TWin32Application(HWND& dialog) : FDialog(dialog) {}
   void Terminate() override { ::PostQuitMessage(0); }
   void OpenUrl(const std::string& url) override {
-    ::ShellExecuteA(FDialog, "open", url.c_str(), nullptr, nullptr, SW_SHOW);
+    ::ShellExecuteW(FDialog, L"open", platform::Widen(url).c_str(), nullptr, nullptr, SW_SHOW);
   }
 
 private:
   HWND& FDialog;
 };
+
+// The order in which the controls are made, which is their z-order: the tab
+// order, each label just before the control it names (so that screen
+// readers name the control after it), and the group box last, so that it is
+// drawn beneath the controls inside its frame.
+std::vector<design::TIndex> CreationOrder() {
+  std::vector<design::TIndex> order;
+  for (const design::TIndex control : design::TabOrder) {
+    for (const auto& [label, named] : design::LabelFor)
+      if (named == control)
+        order.push_back(label);
+    order.push_back(control);
+  }
+  for (std::size_t i = 0; i < design::Controls.size(); ++i) {
+    const auto index = static_cast<design::TIndex>(i);
+    if (index != design::VideoOptionsGroupBox && std::find(order.begin(), order.end(), index) == order.end())
+      order.push_back(index);
+  }
+  order.push_back(design::VideoOptionsGroupBox);
+  return order;
+}
 
 } // namespace
 
@@ -136,12 +211,17 @@ public:
 
 TLaunchOmbrelDialog::TLaunchOmbrelDialog() {
   const std::vector<WORD> dialogTemplate = EmptyTemplate();
-  FWindow = ::CreateDialogIndirectParamA(::GetModuleHandleA(nullptr),
-                                         reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()),
+  FWindow = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr),
+                                         reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()),
                                          nullptr, &DialogProcedure, reinterpret_cast<LPARAM>(this));
   if (FWindow == nullptr)
     return;
+  // The dialog manager would scale the window and its font on its own when
+  // the scale changes; the layout below does that, from the design.
+  if (const auto behave = TDpiFunctions::Get().SetDialogDpiChangeBehavior)
+    behave(FWindow, 0x0001 /* DDC_DISABLE_ALL */, 0x0001);
   CreateControls();
+  LayOut(WindowDpi(FWindow));
   FBinding = std::make_unique<TBinding>(*this);
   FForm = std::make_unique<TLaunchOmbrelForm>(FBinding->Controls(), FBinding->Application);
   Run(&TLaunchOmbrelForm::FormCreate);
@@ -154,67 +234,40 @@ TLaunchOmbrelDialog::~TLaunchOmbrelDialog() {
   if (FForm)
     Run(&TLaunchOmbrelForm::FormDestroy);
   ::DestroyWindow(FWindow);
+  if (FFont != nullptr)
+    ::DeleteObject(FFont);
+  for (const HICON icon : {FLargeIcon, FSmallIcon})
+    if (icon != nullptr)
+      ::DestroyIcon(icon);
 }
 
 void TLaunchOmbrelDialog::CreateControls() {
-  ::SetWindowTextA(FWindow, Text(design::Caption).c_str());
-  const HFONT font = reinterpret_cast<HFONT>(::SendMessageA(FWindow, WM_GETFONT, 0, 0));
-  const design::TControl& group = design::Controls[design::VideoOptionsGroupBox];
-
-  // Created in tab order, each put below the ones before it, so that the
-  // dialog manager's Tab follows the design; the group box comes last, so
-  // that it is drawn beneath the controls inside its frame.
-  std::vector<design::TIndex> order(design::TabOrder.begin(), design::TabOrder.end());
-  for (std::size_t i = 0; i < design::Controls.size(); ++i)
-    if (std::find(order.begin(), order.end(), static_cast<design::TIndex>(i)) == order.end() &&
-        i != design::VideoOptionsGroupBox)
-      order.push_back(static_cast<design::TIndex>(i));
-  order.push_back(design::VideoOptionsGroupBox);
-
-  const HDC screen = ::GetDC(FWindow);
-  const HGDIOBJ previousFont = ::SelectObject(screen, font);
-  for (const design::TIndex index : order) {
+  ::SetWindowTextW(FWindow, Wide(design::Caption).c_str());
+  for (const design::TIndex index : CreationOrder()) {
     const design::TControl& row = design::Controls[index];
-    const char* windowClass = "STATIC";
+    const wchar_t* windowClass = L"STATIC";
     DWORD style = WS_CHILD | WS_VISIBLE;
     switch (row.Kind) {
-    case design::TKind::Button: windowClass = "BUTTON"; style |= BS_PUSHBUTTON | WS_TABSTOP; break;
-    case design::TKind::GroupBox: windowClass = "BUTTON"; style |= BS_GROUPBOX; break;
+    case design::TKind::Button: windowClass = L"BUTTON"; style |= BS_PUSHBUTTON | WS_TABSTOP; break;
+    case design::TKind::GroupBox: windowClass = L"BUTTON"; style |= BS_GROUPBOX; break;
     case design::TKind::Label: style |= SS_LEFT | SS_NOPREFIX; break;
-    case design::TKind::List: windowClass = "COMBOBOX"; style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP; break;
-    case design::TKind::TrackBar: windowClass = TRACKBAR_CLASSA; style |= TBS_HORZ | TBS_AUTOTICKS | WS_TABSTOP; break;
-    case design::TKind::CheckBox: windowClass = "BUTTON"; style |= BS_AUTOCHECKBOX | WS_TABSTOP; break;
+    case design::TKind::List: windowClass = L"COMBOBOX"; style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP; break;
+    case design::TKind::TrackBar: windowClass = TRACKBAR_CLASSW; style |= TBS_HORZ | TBS_AUTOTICKS | WS_TABSTOP; break;
+    case design::TKind::CheckBox: windowClass = L"BUTTON"; style |= BS_AUTOCHECKBOX | WS_TABSTOP; break;
     }
-    int left = row.Left;
-    int top = row.Top;
-    if (row.Parent == design::TParent::GroupBox) {
-      left += group.Left;
-      top += group.Top;
-    }
-    int width = row.Width;
-    if (row.SizedToText) {
-      SIZE extent{};
-      ::GetTextExtentPoint32A(screen, row.Text.data(), static_cast<int>(row.Text.size()), &extent);
-      width = extent.cx;
-    }
-    // A list's height includes its drop-down part.
-    const int height = row.Kind == design::TKind::List ? row.Height + DropDownHeight : row.Height;
-    const HWND control = ::CreateWindowExA(0, windowClass, Text(row.Text).c_str(), style, left, top, width,
-                                           height, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(index))),
-                                           ::GetModuleHandleA(nullptr), nullptr);
-    ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // Placed and sized by LayOut; each below the ones made before it.
+    const HWND control = ::CreateWindowExW(0, windowClass, Wide(row.Text).c_str(), style, 0, 0, 0, 0, FWindow,
+                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(index))),
+                                           ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     FControls[index] = control;
   }
-  ::SelectObject(screen, previousFont);
-  ::ReleaseDC(FWindow, screen);
 
   const auto fill = [this](design::TIndex index, auto items, int selected) {
     const HWND list = FControls[index];
     for (const std::string_view item : items)
-      ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(item).c_str()));
-    ::SendMessageA(list, CB_SETITEMHEIGHT, 0, design::ListItemHeight);
-    ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+      ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   };
   std::vector<std::string_view> resolutions;
   for (const TResolution& row : Resolutions)
@@ -224,18 +277,86 @@ void TLaunchOmbrelDialog::CreateControls() {
   fill(design::RefreshFrequencyComboBox, design::RefreshFrequencyItems, design::RefreshFrequencySelected);
 
   const HWND bar = FControls[design::JoysticTrackBar];
-  ::SendMessageA(bar, TBM_SETRANGE, FALSE, MAKELPARAM(design::JoysticMinimum, design::JoysticMaximum));
-  ::SendMessageA(bar, TBM_SETPAGESIZE, 0, 2);
-  ::SendMessageA(bar, TBM_SETPOS, TRUE, design::JoysticPosition);
-  ::SendMessageA(FControls[design::RunLauncherCheckBox], BM_SETCHECK,
+  ::SendMessageW(bar, TBM_SETRANGE, FALSE, MAKELPARAM(design::JoysticMinimum, design::JoysticMaximum));
+  ::SendMessageW(bar, TBM_SETPAGESIZE, 0, 2);
+  ::SendMessageW(bar, TBM_SETPOS, TRUE, design::JoysticPosition);
+  ::SendMessageW(FControls[design::RunLauncherCheckBox], BM_SETCHECK,
                  design::RunLauncherChecked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TLaunchOmbrelDialog::LayOut(UINT dpi) {
+  FDpi = dpi;
+  const HFONT font = ::CreateFontW(-::MulDiv(design::FontPoints, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL,
+                                   FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(design::FontName).c_str());
+  const HDC screen = ::GetDC(FWindow);
+  const HGDIOBJ previousFont = ::SelectObject(screen, font);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(screen, &metrics);
+  const design::TControl& group = design::Controls[design::VideoOptionsGroupBox];
+  for (std::size_t index = 0; index < design::Controls.size(); ++index) {
+    const design::TControl& row = design::Controls[index];
+    int left = row.Left;
+    int top = row.Top;
+    if (row.Parent == design::TParent::GroupBox) {
+      left += group.Left;
+      top += group.Top;
+    }
+    int width = Scale(row.Width, dpi);
+    int height = Scale(row.Height, dpi);
+    if (row.SizedToText) {
+      const std::wstring text = Wide(row.Text);
+      SIZE extent{};
+      ::GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
+      width = extent.cx;
+    }
+    // A label is never lower than its text.
+    if (row.Kind == design::TKind::Label)
+      height = std::max<int>(height, metrics.tmHeight);
+    // A list's height includes its drop-down part.
+    if (row.Kind == design::TKind::List)
+      height += Scale(DropDownHeight, dpi);
+    const HWND control = FControls[index];
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SetWindowPos(control, nullptr, Scale(left, dpi), Scale(top, dpi), width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    if (row.Kind == design::TKind::List)
+      ::SendMessageW(control, CB_SETITEMHEIGHT, 0, Scale(design::ListItemHeight, dpi));
+  }
+  ::SelectObject(screen, previousFont);
+  ::ReleaseDC(FWindow, screen);
+  if (FFont != nullptr)
+    ::DeleteObject(FFont);
+  FFont = font;
 
   // The client area as designed, with a fixed single border.
-  RECT bounds{0, 0, design::ClientWidth, design::ClientHeight};
-  ::AdjustWindowRectEx(&bounds, static_cast<DWORD>(::GetWindowLongPtrA(FWindow, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(::GetWindowLongPtrA(FWindow, GWL_EXSTYLE)));
+  RECT bounds{0, 0, Scale(design::ClientWidth, dpi), Scale(design::ClientHeight, dpi)};
+  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(FWindow, GWL_STYLE));
+  const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(FWindow, GWL_EXSTYLE));
+  if (const auto adjust = TDpiFunctions::Get().AdjustWindowRectExForDpi)
+    adjust(&bounds, style, FALSE, exStyle, dpi);
+  else
+    ::AdjustWindowRectEx(&bounds, style, FALSE, exStyle);
   ::SetWindowPos(FWindow, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  // The program's icon, for the taskbar and Alt+Tab, at this scale's sizes.
+  const HINSTANCE program = ::GetModuleHandleW(nullptr);
+  for (const auto& [icon, which, metric] : {std::tuple{&FLargeIcon, ICON_BIG, SM_CXICON},
+                                            std::tuple{&FSmallIcon, ICON_SMALL, SM_CXSMICON}}) {
+    const int size = SystemMetric(metric, dpi);
+    const auto loaded = static_cast<HICON>(
+        ::LoadImageW(program, MAKEINTRESOURCEW(IconResource), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    ::SendMessageW(FWindow, WM_SETICON, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(loaded));
+    if (*icon != nullptr)
+      ::DestroyIcon(*icon);
+    *icon = loaded;
+  }
+
+  if (::IsWindowVisible(FWindow)) {
+    FitListHeights();
+    ::InvalidateRect(FWindow, nullptr, TRUE);
+  }
 }
 
 void TLaunchOmbrelDialog::FitListHeights() {
@@ -246,10 +367,10 @@ void TLaunchOmbrelDialog::FitListHeights() {
     const HWND list = FControls[index];
     RECT frame{};
     ::GetWindowRect(list, &frame);
-    const int field = static_cast<int>(::SendMessageA(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    const int extra = design::Controls[index].Height - (frame.bottom - frame.top);
+    const int field = static_cast<int>(::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    const int extra = Scale(design::Controls[index].Height, FDpi) - (frame.bottom - frame.top);
     if (extra != 0)
-      ::SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + extra);
+      ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + extra);
   }
 }
 
@@ -257,7 +378,7 @@ void TLaunchOmbrelDialog::ShowCentred() {
   if (FWindow == nullptr)
     return;
   RECT area{};
-  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   RECT frame{};
   ::GetWindowRect(FWindow, &frame);
   const int width = frame.right - frame.left;
@@ -267,16 +388,16 @@ void TLaunchOmbrelDialog::ShowCentred() {
   ::ShowWindow(FWindow, SW_SHOWNORMAL);
   FitListHeights();
   // The dialog manager moves the focus, and the default button with it.
-  ::SendMessageA(FWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FControls[design::TabOrder.front()]), TRUE);
+  ::SendMessageW(FWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FControls[design::TabOrder.front()]), TRUE);
 }
 
 void TLaunchOmbrelDialog::Run() {
   MSG message{};
-  while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (FWindow != nullptr && ::IsDialogMessageA(FWindow, &message))
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (FWindow != nullptr && ::IsDialogMessageW(FWindow, &message))
       continue;
     ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
+    ::DispatchMessageW(&message);
   }
 }
 
@@ -284,7 +405,7 @@ void TLaunchOmbrelDialog::Report(const std::string& text) {
   // Owned by the dialog while it is on screen; before it shows and once it
   // has gone, the box stands alone.
   const HWND owner = FWindow != nullptr && ::IsWindowVisible(FWindow) ? FWindow : nullptr;
-  ::MessageBoxA(owner, text.c_str(), ApplicationTitle, MB_ICONERROR | MB_OK);
+  ::MessageBoxW(owner, platform::Widen(text).c_str(), Wide(ApplicationTitle).c_str(), MB_ICONERROR | MB_OK);
 }
 
 void TLaunchOmbrelDialog::Run(TFormHandler handler) {
@@ -294,19 +415,26 @@ void TLaunchOmbrelDialog::Run(TFormHandler handler) {
 INT_PTR CALLBACK TLaunchOmbrelDialog::DialogProcedure(HWND window, UINT message, WPARAM wParam,
                                                       LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    ::SetWindowLongPtrA(window, DWLP_USER, lParam);
+    ::SetWindowLongPtrW(window, DWLP_USER, lParam);
     return FALSE; // the focus is set when the dialog is shown
   }
-  auto* self = reinterpret_cast<TLaunchOmbrelDialog*>(::GetWindowLongPtrA(window, DWLP_USER));
+  auto* self = reinterpret_cast<TLaunchOmbrelDialog*>(::GetWindowLongPtrW(window, DWLP_USER));
   return self != nullptr ? self->Handle(message, wParam, lParam) : FALSE;
 }
 
-INT_PTR TLaunchOmbrelDialog::Handle(UINT message, WPARAM wParam, LPARAM) {
-  if (!FForm)
-    return FALSE;
+INT_PTR TLaunchOmbrelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+  case WM_DPICHANGED: {
+    // Moved to a monitor with another scale: laid out anew, in the place
+    // and size Windows suggests.
+    LayOut(LOWORD(wParam));
+    const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+    ::SetWindowPos(FWindow, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+  }
   case WM_COMMAND:
-    if (HIWORD(wParam) != BN_CLICKED)
+    if (!FForm || HIWORD(wParam) != BN_CLICKED)
       return FALSE;
     // Only a click of one of the three buttons does anything: IDOK and
     // IDCANCEL from Enter on another control and from Escape are ignored.
@@ -318,6 +446,8 @@ INT_PTR TLaunchOmbrelDialog::Handle(UINT message, WPARAM wParam, LPARAM) {
       Run(&TLaunchOmbrelForm::CloseButtonClick);
     return TRUE;
   case WM_CLOSE:
+    if (!FForm)
+      return FALSE;
     // The close box and Alt+F4 end the program like Close; the dialog's
     // destruction saves.
     ::PostQuitMessage(0);

@@ -4,6 +4,8 @@
 
 namespace platform {
 
+void RestrictLibrarySearch() noexcept {}
+
 TSharedLibrary::~TSharedLibrary() {
   if (FHandle != nullptr)
     ::dlclose(FHandle);
@@ -17,6 +19,8 @@ TSystemError TSharedLibrary::Open(const std::string& path) {
   const char* reason = ::dlerror();
   return TSystemError("Cannot load", path, -1, reason != nullptr ? reason : "unknown error");
 }
+
+TSystemError TSharedLibrary::OpenSystem(const std::string& name) { return Open(name); }
 
 void* TSharedLibrary::Symbol(const char* name) const {
   return FHandle != nullptr ? ::dlsym(FHandle, name) : nullptr;

@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/WideText.h"
 
 #include <windows.h>
 
@@ -28,28 +29,36 @@ std::string FolderOf(const std::string& path) {
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
+// A path the program made from one that converted already: it converts too.
+std::wstring Wide(const std::string& path) {
+  std::wstring wide;
+  SystemPath(path, wide);
+  return wide;
+}
+
 // The file a symbolic link at path leads to; path itself otherwise.
 std::string ResolveLinks(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const std::wstring wide = Wide(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
     return path;
-  const HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const HANDLE file = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return path;
-  std::string target(MAX_PATH, '\0');
-  DWORD length = ::GetFinalPathNameByHandleA(file, target.data(), static_cast<DWORD>(target.size()),
+  std::wstring target(MAX_PATH, L'\0');
+  DWORD length = ::GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (length >= target.size()) {
     target.resize(length + 1);
-    length = ::GetFinalPathNameByHandleA(file, target.data(), static_cast<DWORD>(target.size()),
+    length = ::GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   }
   ::CloseHandle(file);
   if (length == 0 || length >= target.size())
     return path;
   target.resize(length);
-  return target.starts_with("\\\\?\\") ? target.substr(4) : target;
+  return ProgramPath(target);
 }
 
 std::string RandomSuffix() {
@@ -75,18 +84,18 @@ void Close(TNativeHandle& handle) noexcept {
 // A save in progress holds its temporary open, so opening it for deletion
 // with no sharing fails; a dead save's opens and goes.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = ::FindFirstFileA((folder + "." + name + ".*.tmp").c_str(), &found);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(Wide(folder + "." + name + ".*.tmp").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE)
     return;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
       continue;
-    const HANDLE stale = ::CreateFileA((folder + found.cFileName).c_str(), DELETE, 0, nullptr,
+    const HANDLE stale = ::CreateFileW(Wide(folder + Narrow(found.cFileName)).c_str(), DELETE, 0, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (stale != INVALID_HANDLE_VALUE)
       ::CloseHandle(stale);
-  } while (::FindNextFileA(search, &found));
+  } while (::FindNextFileW(search, &found));
   ::FindClose(search);
 }
 
@@ -95,8 +104,11 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name) 
 InputFile::~InputFile() { Close(FHandle); }
 
 TSystemError InputFile::Open(const std::string& path) {
+  std::wstring wide;
+  if (const TSystemError error = ToSystemPath(OpenAction, path, wide))
+    return error;
   // Not shared: no other program may open it while it is read.
-  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return LastWin32Error(OpenAction, path);
@@ -128,7 +140,7 @@ FileReplacement::~FileReplacement() { Discard(); }
 void FileReplacement::Discard() noexcept {
   Close(FHandle);
   if (!FTemporaryPath.empty()) {
-    ::DeleteFileA(FTemporaryPath.c_str());
+    ::DeleteFileW(Wide(FTemporaryPath).c_str());
     FTemporaryPath.clear();
   }
   ReleaseLock();
@@ -139,9 +151,12 @@ void FileReplacement::ReleaseLock() noexcept { Close(FLockHandle); }
 TSystemError FileReplacement::Begin(const std::string& path) {
   Discard();
   FPath = path;
+  std::wstring wide;
+  if (const TSystemError error = ToSystemPath(CreateAction, path, wide))
+    return error;
   FTargetPath = ResolveLinks(path);
 
-  const DWORD attributes = ::GetFileAttributesA(FTargetPath.c_str());
+  const DWORD attributes = ::GetFileAttributesW(Wide(FTargetPath).c_str());
   const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
   // A folder, or a read-only file, which writing in place would refuse. (The
   // attribute is checked itself: Wine run by root would write the file.)
@@ -150,7 +165,7 @@ TSystemError FileReplacement::Begin(const std::string& path) {
   if (replacing) {
     // Writing the old file in place would fail when another program holds
     // it open; so does the replacement, up front.
-    const HANDLE old = ::CreateFileA(FTargetPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    const HANDLE old = ::CreateFileW(Wide(FTargetPath).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (old == INVALID_HANDLE_VALUE)
       return LastWin32Error(CreateAction, FPath);
@@ -161,7 +176,8 @@ TSystemError FileReplacement::Begin(const std::string& path) {
   const std::string name = FTargetPath.substr(folder.size());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = folder + "." + name + "." + RandomSuffix() + ".tmp";
-    const HANDLE file = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+    const std::wstring wideTemporary = Wide(temporary);
+    const HANDLE file = ::CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       if (::GetLastError() == ERROR_FILE_EXISTS)
@@ -170,13 +186,13 @@ TSystemError FileReplacement::Begin(const std::string& path) {
     }
     // The lock marks the temporary in use until the save has ended: it keeps
     // other saves from deleting it, yet lets this one rename it.
-    const HANDLE lock = ::CreateFileA(temporary.c_str(), GENERIC_READ,
+    const HANDLE lock = ::CreateFileW(wideTemporary.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (lock == INVALID_HANDLE_VALUE) {
       const DWORD code = ::GetLastError();
       ::CloseHandle(file);
-      ::DeleteFileA(temporary.c_str());
+      ::DeleteFileW(wideTemporary.c_str());
       return Win32Error(CreateAction, FPath, code);
     }
     FHandle = Opaque(file);
@@ -214,7 +230,7 @@ TSystemError FileReplacement::Finish() {
 }
 
 TSystemError FileReplacement::Install() {
-  if (!::MoveFileExA(FTemporaryPath.c_str(), FTargetPath.c_str(),
+  if (!::MoveFileExW(Wide(FTemporaryPath).c_str(), Wide(FTargetPath).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const TSystemError error = LastWin32Error(CreateAction, FPath);
     Discard();
@@ -230,8 +246,11 @@ TSystemError FileReplacement::Install() {
 namespace {
 
 bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
+  std::wstring wide;
+  if (!SystemPath(path, wide))
+    return false;
   // No access asked: only the file's identity is read, whoever holds it open.
-  const HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const HANDLE file = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return false;

@@ -1,6 +1,7 @@
 #include "platform/Processes.h"
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/WideText.h"
 
 #include <shellapi.h>
 #include <windows.h>
@@ -26,6 +27,25 @@ DWORD ShellFailure(HINSTANCE result, DWORD lastError) {
   }
 }
 
+// The shell takes no path of MAX_PATH characters or more, whatever the
+// manifest says. A longer folder is given in its short (8.3) form, where the
+// volume keeps short names; empty when it still does not fit.
+std::wstring ShellFolder(const std::wstring& folder, std::size_t fileNameLength) {
+  if (folder.size() + fileNameLength < MAX_PATH)
+    return folder;
+  std::wstring full;
+  if (!SystemPath(Narrow(folder), full))
+    return {};
+  std::wstring shortened(full.size() + 1, L'\0');
+  const DWORD length = ::GetShortPathNameW(full.c_str(), shortened.data(), static_cast<DWORD>(shortened.size()));
+  if (length == 0 || length >= shortened.size())
+    return {};
+  shortened.resize(length);
+  // Without the long-path prefix, which the shell does not know.
+  shortened = Widen(ProgramPath(shortened));
+  return shortened.size() + fileNameLength < MAX_PATH ? shortened : std::wstring();
+}
+
 } // namespace
 
 void IgnoreBrokenPipes() {}
@@ -36,31 +56,44 @@ void IgnoreBrokenPipes() {}
 // the folder, so that the shell searches no other folder for it.
 TSystemError StartProgram(const std::string& fileName, const std::string& parameters,
                           const std::string& folder) {
-  const DWORD attributes = ::GetFileAttributesA(folder.empty() ? "." : folder.c_str());
+  std::wstring wideFolder;
+  std::wstring systemFolder;
+  std::wstring wideFile;
+  std::wstring wideParameters;
+  if (!Widen(folder, wideFolder) || !SystemPath(folder.empty() ? "." : folder, systemFolder))
+    return Win32Error("Cannot open folder", folder, ERROR_NO_UNICODE_TRANSLATION);
+  const std::string path = folder + fileName;
+  if (!Widen(fileName, wideFile) || !Widen(parameters, wideParameters))
+    return Win32Error("Cannot start", path, ERROR_NO_UNICODE_TRANSLATION);
+  const DWORD attributes = ::GetFileAttributesW(systemFolder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return LastWin32Error("Cannot open folder", folder);
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
     return Win32Error("Cannot open folder", folder, ERROR_DIRECTORY);
+  const std::wstring shellFolder = folder.empty() ? std::wstring() : ShellFolder(wideFolder, wideFile.size());
+  if (!folder.empty() && shellFolder.empty())
+    return Win32Error("Cannot start", path, ERROR_FILENAME_EXCED_RANGE);
 
   // COM is not initialised for the shell: for a program file named by its
   // full path the shell needs no COM handler, and under Wine setting up an
   // apartment costs the direct path a sixth of its time.
-  const std::string path = folder + fileName;
-  SHELLEXECUTEINFOA info{};
+  const std::wstring file = shellFolder + wideFile;
+  SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   // The launcher ends right after this call: let the shell finish first.
   info.fMask = SEE_MASK_NOASYNC;
   info.hwnd = nullptr;
   info.lpVerb = nullptr;
-  info.lpFile = path.c_str();
-  info.lpParameters = parameters.c_str();
-  info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+  info.lpFile = file.c_str();
+  info.lpParameters = wideParameters.c_str();
+  info.lpDirectory = shellFolder.empty() ? nullptr : shellFolder.c_str();
   info.nShow = SW_SHOWNORMAL;
-  const BOOL started = ::ShellExecuteExA(&info);
+  const BOOL started = ::ShellExecuteExW(&info);
   const DWORD code = ::GetLastError();
   if (started && reinterpret_cast<std::uintptr_t>(info.hInstApp) > 32)
     return {};
-  return Win32Error("Cannot start", path, ShellFailure(info.hInstApp, code));
+  // The shell has said why in a box of its own.
+  return Win32Error("Cannot start", path, ShellFailure(info.hInstApp, code)).MarkShown();
 }
 
 } // namespace platform
