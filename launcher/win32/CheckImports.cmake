@@ -1,11 +1,13 @@
-# Fails unless PROGRAM is a GUI program whose imports are all DLLs of Windows
-# itself: nothing of the compiler's runtime (libstdc++, libgcc, winpthread).
+# Fails unless PROGRAM is a GUI program whose ordinary imports are kernel32
+# and the C runtime only: nothing of the compiler's runtime (libstdc++,
+# libgcc, winpthread), and every other DLL of Windows loaded on first use,
+# after the program has restricted where libraries are looked for.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} failed on ${PROGRAM}")
 endif()
 string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
-set(allowed ADVAPI32 BCRYPT COMCTL32 GDI32 KERNEL32 MSVCRT OLE32 SHELL32 USER32 API-MS-WIN-CRT-[A-Z0-9-]+)
+set(allowed KERNEL32 MSVCRT)
 set(unexpected)
 foreach(line ${lines})
   string(REGEX REPLACE "DLL Name: ([^ ]+)\\.[dD][lL][lL]" "\\1" name "${line}")
@@ -24,7 +26,7 @@ if(NOT lines)
   message(FATAL_ERROR "${PROGRAM} imports nothing: not the program that was meant")
 endif()
 if(unexpected)
-  message(FATAL_ERROR "${PROGRAM} imports DLLs that are not Windows' own: ${unexpected}")
+  message(FATAL_ERROR "${PROGRAM} imports DLLs before its first instruction that are not kernel32 or the C runtime: ${unexpected}")
 endif()
 if(NOT dump MATCHES "Subsystem[ \t]+0*2[ \t]")
   message(FATAL_ERROR "${PROGRAM} is not a GUI program")

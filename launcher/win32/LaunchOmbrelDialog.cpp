@@ -1,6 +1,7 @@
 #include "launcher/win32/LaunchOmbrelDialog.h"
 
 #include "launcher/Resolutions.h"
+#include "launcher/win32/DialogFont.h"
 #include "platform/win32/WideText.h"
 
 #include <commctrl.h>
@@ -286,9 +287,7 @@ void TLaunchOmbrelDialog::CreateControls() {
 
 void TLaunchOmbrelDialog::LayOut(UINT dpi) {
   FDpi = dpi;
-  const HFONT font = ::CreateFontW(-::MulDiv(design::FontPoints, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL,
-                                   FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(design::FontName).c_str());
+  const HFONT font = dialog_font::Create(dpi);
   const HDC screen = ::GetDC(FWindow);
   const HGDIOBJ previousFont = ::SelectObject(screen, font);
   TEXTMETRICW metrics{};
@@ -361,16 +360,23 @@ void TLaunchOmbrelDialog::LayOut(UINT dpi) {
 
 void TLaunchOmbrelDialog::FitListHeights() {
   // A closed list is as tall as designed: its field is what its frame
-  // leaves. The list sets its height itself, once it is shown.
+  // leaves. The list sets its height itself, once it is shown, and may take
+  // a field height other than the one asked for (Wine adds two pixels): the
+  // request is corrected by what it gave, a few times at most.
   for (const design::TIndex index : {design::ScreenResolutionComboBox, design::ColourDepthComboBox,
                                      design::RefreshFrequencyComboBox}) {
     const HWND list = FControls[index];
-    RECT frame{};
-    ::GetWindowRect(list, &frame);
-    const int field = static_cast<int>(::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    const int extra = Scale(design::Controls[index].Height, FDpi) - (frame.bottom - frame.top);
-    if (extra != 0)
-      ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + extra);
+    const int designed = Scale(design::Controls[index].Height, FDpi);
+    int request = static_cast<int>(::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      RECT frame{};
+      ::GetWindowRect(list, &frame);
+      const int missing = designed - (frame.bottom - frame.top);
+      if (missing == 0)
+        break;
+      request += missing;
+      ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), request);
+    }
   }
 }
 

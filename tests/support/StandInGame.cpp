@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
   const char* report = std::getenv("GAME_REPORT");
   if (report == nullptr)
     return 2;
-  std::string text = "cwd=" + std::filesystem::current_path().string() + "\n";
+  // UTF-8 on every system, whatever Windows' ANSI code page is.
+  const std::u8string cwd = std::filesystem::current_path().u8string();
+  std::string text = "cwd=" + std::string(cwd.begin(), cwd.end()) + "\n";
   text += "args=" + std::to_string(argc - 1) + "\n";
   for (int i = 1; i < argc; ++i)
     text += std::string("arg=") + argv[i] + "\n";

@@ -2,32 +2,109 @@
 //
 //   window_probe TITLE
 //
-// prints "client=WxH", then "ID=left,top,width,height" for each control,
-// relative to the client area, and "focus=ID". Exit 1 when no dialog has
-// that title.
+// prints "client=WxH" and "dpi=N"; then, for each control in z-order,
+// "ID=left,top,width,height" relative to the client area, and for one with
+// a text "text.ID=W,H", the size of that text in the dialog's font at the
+// dialog's DPI, and "caption.ID=TEXT" (UTF-8, line breaks as \n); then
+// "focus=ID".
+// Exit 1 when no dialog has that title.
+//
+//   window_probe --load NAME
+//
+// loads the library NAME as any program that does not restrict the search
+// would (its own folder first), and prints "loaded" or "not loaded".
 
-#include <cstdio>
+#include "launcher/win32/DialogFont.h"
+
 #include <windows.h>
 
-int main(int argc, char** argv) {
-  if (argc != 2)
-    return 2;
-  const HWND dialog = ::FindWindowA("#32770", argv[1]);
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty())
+    return {};
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length, nullptr,
+                        nullptr);
+  std::string escaped;
+  for (const char c : result) {
+    if (c == '\n')
+      escaped += "\\n";
+    else if (c != '\r')
+      escaped += c;
+  }
+  return escaped;
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+UINT WindowDpi(HWND window) {
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  const auto get = reinterpret_cast<TGetDpiForWindow>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  return get != nullptr ? get(window) : 96;
+}
+
+int ProbeDialog(const wchar_t* title) {
+  const HWND dialog = ::FindWindowW(L"#32770", title);
   if (dialog == nullptr)
     return 1;
+  const UINT dpi = WindowDpi(dialog);
   RECT client{};
   ::GetClientRect(dialog, &client);
   std::printf("client=%ldx%ld\n", client.right - client.left, client.bottom - client.top);
+  std::printf("dpi=%u\n", dpi);
+  // The dialog's font at its scale, as the dialog makes it.
+  const HFONT font = dialog_font::Create(dpi);
+  const HDC screen = ::GetDC(nullptr);
+  const HGDIOBJ previous = ::SelectObject(screen, font);
   for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const int id = ::GetDlgCtrlID(child);
     RECT bounds{};
     ::GetWindowRect(child, &bounds);
     ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&bounds), 2);
-    std::printf("%d=%ld,%ld,%ld,%ld\n", ::GetDlgCtrlID(child), bounds.left, bounds.top,
-                bounds.right - bounds.left, bounds.bottom - bounds.top);
+    std::printf("%d=%ld,%ld,%ld,%ld\n", id, bounds.left, bounds.top, bounds.right - bounds.left,
+                bounds.bottom - bounds.top);
+    const std::wstring text = WindowText(child);
+    if (!text.empty()) {
+      SIZE extent{};
+      ::GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
+      std::printf("text.%d=%ld,%ld\n", id, extent.cx, extent.cy);
+      std::printf("caption.%d=%s\n", id, Utf8(text).c_str());
+    }
   }
+  ::SelectObject(screen, previous);
+  ::ReleaseDC(nullptr, screen);
+  ::DeleteObject(font);
   GUITHREADINFO thread{};
   thread.cbSize = sizeof thread;
   if (::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &thread) && thread.hwndFocus != nullptr)
     std::printf("focus=%d\n", ::GetDlgCtrlID(thread.hwndFocus));
   return 0;
+}
+
+} // namespace
+
+int main() {
+  int count = 0;
+  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (arguments == nullptr)
+    return 2;
+  int result = 2;
+  if (count == 3 && std::wcscmp(arguments[1], L"--load") == 0)
+    result = std::printf(::LoadLibraryW(arguments[2]) != nullptr ? "loaded\n" : "not loaded\n") > 0 ? 0 : 2;
+  else if (count == 2)
+    result = ProbeDialog(arguments[1]);
+  ::LocalFree(arguments);
+  return result;
 }

@@ -1,162 +1,16 @@
-// The real Launcher.exe under wine64, started as a Windows player starts it,
-// on an X server of the tests' own (Xvfb), its windows found by process and
-// its keys pressed with xdotool. The settings file is the one in the Wine
-// prefix's application-data folder, where the Windows program looks for it.
+// Launcher.exe under Wine as a player with an ordinary prefix meets it: the
+// direct path, the command line, a settings file it cannot read, and the
+// dialog's design and keys.
 
-#include "launcher/FormDesign.h"
-#include "tests/posix/Process.h"
-#include "tests/posix/XServer.h"
-#include "tests/support/TestSupport.h"
+#include "tests/wine/WineFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <pwd.h>
 #include <regex>
 #include <sstream>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace wine;
 using test::SettingsFile;
-using test::TSettings;
-using TEnvironment = std::map<std::string, std::optional<std::string>>;
-
-std::string Setting(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-// A Linux path as Wine's drive Z: shows it.
-std::string WindowsPath(const fs::path& path) {
-  std::string text = "Z:" + fs::absolute(path).string();
-  for (char& c : text)
-    if (c == '/')
-      c = '\\';
-  return text;
-}
-
-// The prefix's application-data folder, which Windows names
-// C:\users\<user>\AppData\Roaming.
-std::string UserName() {
-  const passwd* entry = ::getpwuid(::getuid());
-  return entry != nullptr ? entry->pw_name : "root";
-}
-
-fs::path AppDataFolder() {
-  return fs::path(Setting("WINEPREFIX")) / "drive_c" / "users" / UserName() / "AppData" / "Roaming";
-}
-
-std::string AppDataSettingsPath() {
-  return "C:\\users\\" + UserName() + "\\AppData\\Roaming\\Tavelune\\GameCfg.cfg";
-}
-
-// Ends the prefix's Wine server and every Wine process with it.
-void EndWine() {
-  test::RunProgram("/usr/bin/wineserver", {"-k"}, {}, 30);
-  test::RunProgram("/usr/bin/wineserver", {"-w"}, {}, 30);
-}
-
-class WineTest : public testing::Test {
-protected:
-  // Wine's desktop process stays bound to the X display of the program that
-  // first made a window, and outlives it; so each run of these tests has a
-  // Wine server of its own, whose desktop is on this run's X server.
-  static void SetUpTestSuite() {
-    EndWine();
-    Server = new test::TXServer;
-  }
-  static void TearDownTestSuite() {
-    EndWine();
-    delete Server;
-    Server = nullptr;
-  }
-
-  test::TTempFolder root;
-  fs::path game = root.Path() / "game";
-  fs::path work = root.Path() / "work";
-  fs::path settings = AppDataFolder() / "Tavelune" / "GameCfg.cfg";
-  fs::path report = root.Path() / "report";
-
-  void SetUp() override {
-    ASSERT_FALSE(Server->Display().empty()) << "Xvfb did not start: " << Server->Errors();
-    fs::create_directories(game);
-    fs::create_directories(work);
-    fs::create_directories(settings.parent_path());
-    fs::remove(settings);
-    fs::copy_file(Setting("LAUNCHER_EXE"), game / "Launcher.exe");
-    fs::copy_file(Setting("STAND_IN_GAME_EXE"), game / "Ombrel.exe");
-  }
-  void TearDown() override { fs::remove(settings); }
-
-  TEnvironment Environment() const {
-    return {{"DISPLAY", Server->Display()},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"GAME_REPORT", WindowsPath(report)}};
-  }
-
-  // wine64 Launcher.exe, started from a working folder that is not the
-  // game's.
-  std::unique_ptr<test::TBackgroundProcess> Start(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {"-C", work.string(), Setting("WINE_RUN"),
-                                        (game / "Launcher.exe").string()};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return std::make_unique<test::TBackgroundProcess>("/usr/bin/env", command, Environment());
-  }
-
-  test::TProcessResult Xdotool(const std::vector<std::string>& arguments, double seconds = 10) const {
-    return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), seconds);
-  }
-
-  // The visible window of this process with this title (a regular
-  // expression), or empty when none came within the time.
-  std::string WaitForWindow(int pid, const std::string& title) const {
-    const test::TProcessResult found = Xdotool(
-        {"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name", title}, 30);
-    return found.ExitCode == 0 ? found.Output.substr(0, found.Output.find('\n')) : "";
-  }
-
-  // Presses the keys one after another, as the keyboard does (XTEST), once
-  // the window has the keyboard focus. There is no window manager: the focus
-  // is given to it here, and Wine takes it for a window it activates.
-  void Press(const std::string& window, const std::vector<std::string>& keys) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Xdotool({"getwindowfocus"}).Output != window + "\n" &&
-           std::chrono::steady_clock::now() < deadline) {
-      Xdotool({"windowfocus", "--sync", window});
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    for (const std::string& key : keys) {
-      Xdotool({"key", key});
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-  }
-
-  // The stand-in game's report, or empty when it did not start.
-  std::map<std::string, std::string> GameReport(double seconds = 10) const {
-    std::map<std::string, std::string> values;
-    if (!test::WaitForFile(report.string(), seconds))
-      return values;
-    std::ifstream in(report);
-    for (std::string line; std::getline(in, line);)
-      values[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
-    return values;
-  }
-
-  static test::TXServer* Server;
-};
-
-test::TXServer* WineTest::Server = nullptr;
-
-const std::string Stored = SettingsFile({1280, 720, 32, 60, 44, 0, 0});
-// The dialog shows a sensitivity of 0 as 1 and saves it so: a save is seen.
-const std::string Saved = SettingsFile({1280, 720, 32, 60, 44, 1, 0});
 
 using WineDirectStart = WineTest;
 
@@ -266,10 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadSettingsCase{"Missing", std::nullopt, {},
                         "Exception EFOpenError in module Launcher\\.exe at [0-9A-F]{8}\\.\r\nCannot open file \"" +
-                            Quoted(AppDataSettingsPath()) + "\"\\. [^\r\n]*[^.\r\n]\\.\r\n"},
+                            Quoted(TPrefix::Tests().SettingsPath()) + "\"\\. [^\r\n]*[^.\r\n]\\.\r\n"},
         BadSettingsCase{"MissingWithOptions", std::nullopt, {"-options"},
                         "Exception EFOpenError in module Launcher\\.exe at [0-9A-F]{8}\\.\r\nCannot open file \"" +
-                            Quoted(AppDataSettingsPath()) + "\"\\. [^\r\n]*[^.\r\n]\\.\r\n"},
+                            Quoted(TPrefix::Tests().SettingsPath()) + "\"\\. [^\r\n]*[^.\r\n]\\.\r\n"},
         BadSettingsCase{"Empty", "", {},
                         "Exception EReadError in module Launcher\\.exe at [0-9A-F]{8}\\.\r\nStream read error\\.\r\n"},
         BadSettingsCase{"ThirteenBytes", test::NewManagerFile.substr(0, 13), {},
@@ -318,56 +172,7 @@ protected:
     window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
     ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   }
-
-  // What Windows knows of the dialog: "client", each control by identifier,
-  // and "focus".
-  std::map<std::string, std::string> Probe() const {
-    std::map<std::string, std::string> values;
-    const test::TProcessResult result =
-        test::RunProgram(Setting("WINE_RUN"), {Setting("WINDOW_PROBE_EXE"), "Launch Tavelune!"}, Environment(), 30);
-    std::istringstream lines(result.Output);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.ends_with('\r'))
-        line.pop_back();
-      if (const auto at = line.find('='); at != std::string::npos)
-        values[line.substr(0, at)] = line.substr(at + 1);
-    }
-    return values;
-  }
 };
-
-TEST_F(WineDialog, HasTheDesignedClientAreaControlsAndFocus) {
-  OpenDialog();
-  const auto probe = Probe();
-  EXPECT_EQ(probe.at("client"), "267x273");
-  // The controls are identified by 100 and their place in the design.
-  for (std::size_t i = 0; i < design::Controls.size(); ++i) {
-    const design::TControl& row = design::Controls[i];
-    SCOPED_TRACE(std::string(row.Name));
-    int left = row.Left;
-    int top = row.Top;
-    if (row.Parent == design::TParent::GroupBox) {
-      left += design::Controls[design::VideoOptionsGroupBox].Left;
-      top += design::Controls[design::VideoOptionsGroupBox].Top;
-    }
-    const std::string place = probe.at(std::to_string(100 + i));
-    if (row.SizedToText) {
-      // left, top, a width of its text, and the designed height
-      std::smatch parts;
-      ASSERT_TRUE(std::regex_match(place, parts, std::regex("(-?\\d+),(-?\\d+),(\\d+),(\\d+)")));
-      EXPECT_EQ(std::stoi(parts[1]), left);
-      EXPECT_EQ(std::stoi(parts[2]), top);
-      EXPECT_NEAR(std::stoi(parts[3]), row.Width, 12);
-      EXPECT_EQ(std::stoi(parts[4]), row.Height);
-    } else {
-      EXPECT_EQ(place, std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(row.Width) +
-                           "," + std::to_string(row.Height));
-    }
-  }
-  EXPECT_EQ(probe.at("focus"), "100") << "Close has the focus";
-  Press(window, {"Return"});
-  EXPECT_EQ(launcher->Wait(30), 0);
-}
 
 struct KeyCase {
   const char* name;

@@ -1,0 +1,42 @@
+# Import libraries that load their DLL on the first call into it, not before
+# the program's first instruction. Launcher.exe imports only kernel32 and the
+# C runtime the ordinary way: every other DLL, with what it imports in turn,
+# is loaded after main has told Windows to load libraries from the system
+# folder alone. (A DLL imported the ordinary way is looked for in the
+# program's folder first, where a planted copy of, say, version.dll, which
+# Wine's user32 imports, would run.)
+#
+#   launcher_delay_load_library(VARIABLE user32)
+#
+# sets VARIABLE to the delay-loading import library of user32.dll, made once
+# from the toolchain's ordinary one.
+function(launcher_delay_load_library variable name)
+  set(folder ${PROJECT_BINARY_DIR}/delay-load)
+  set(library ${folder}/lib${name}_delay.a)
+  if(NOT EXISTS ${library})
+    find_library(import_${name} NAMES lib${name}.a REQUIRED NO_CACHE)
+    execute_process(COMMAND ${CMAKE_NM} ${import_${name}} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+    # "... I __imp_MessageBoxW" (x64) or "... I __imp__MessageBoxW@16" (x86).
+    string(REGEX MATCHALL "I __imp_[^\r\n]+" imports "${symbols}")
+    list(REMOVE_DUPLICATES imports)
+    set(definition "LIBRARY ${name}.dll\nEXPORTS\n")
+    foreach(import IN LISTS imports)
+      string(REGEX REPLACE "^I __imp_" "" export "${import}")
+      if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        string(REGEX REPLACE "^_" "" export "${export}")
+      endif()
+      string(APPEND definition "${export}\n")
+    endforeach()
+    file(MAKE_DIRECTORY ${folder})
+    file(WRITE ${folder}/${name}.def "${definition}")
+    set(undecorate)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(undecorate --kill-at)
+    endif()
+    execute_process(
+      COMMAND ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-dlltool --input-def ${folder}/${name}.def
+              --dllname ${name}.dll --output-delaylib ${library} ${undecorate}
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  set(${variable} ${library} PARENT_SCOPE)
+endfunction()
