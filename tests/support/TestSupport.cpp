@@ -28,26 +28,26 @@ TTempFolder::~TTempFolder() {
 }
 
 std::string TTempFolder::Folder() const {
-  return FPath.string() + static_cast<char>(std::filesystem::path::preferred_separator);
+  return FromFsPath(FPath) + static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
 std::vector<std::string> TTempFolder::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(FPath))
-    names.push_back(entry.path().filename().string());
+    names.push_back(FromFsPath(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
 
 std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(ToFsPath(path), std::ios::binary);
   if (!in)
     throw std::runtime_error("cannot read " + path);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(ToFsPath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out)
     throw std::runtime_error("cannot write " + path);

@@ -30,13 +30,18 @@ public:
   const std::filesystem::path& Path() const { return FPath; }
   // The folder's path with a trailing separator, as the game's folders are.
   std::string Folder() const;
-  std::string File(const std::string& name) const { return (FPath / name).string(); }
+  std::string File(const std::string& name) const { return Folder() + name; }
   // Every name in the folder, sorted.
   std::vector<std::string> Names() const;
 
 private:
   std::filesystem::path FPath;
 };
+
+// A path as the program holds it (bytes on Linux, UTF-8 on Windows) as the
+// standard library's, and back.
+std::filesystem::path ToFsPath(const std::string& path);
+std::string FromFsPath(const std::filesystem::path& path);
 
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);

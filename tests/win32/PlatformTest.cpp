@@ -2,6 +2,9 @@
 // settings file's sharing and replacement, and starting a program. Error
 // texts are compared with the system's own text for the code, never with a
 // wording of ours: Wine's texts differ from Windows'.
+//
+// This program has no manifest, so its ANSI code page is the system's (1252
+// under the tests' Wine): paths outside it pass only through W functions.
 
 #include "config/CFGManager.h"
 #include "game/CommonMethodsLight.h"
@@ -9,11 +12,14 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Processes.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/WideText.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -176,6 +182,152 @@ TEST(Win32Start, TheGameStartsInItsFolderWithNoArguments) {
   const std::string text = test::ReadBytes(report);
   EXPECT_NE(text.find("cwd=" + game.Path().string() + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("args=0\n"), std::string::npos) << text;
+}
+
+// Folders made, listed and removed with the W functions in their long form:
+// the standard library's take no path of MAX_PATH or more.
+std::wstring LongForm(const std::string& path) {
+  std::wstring wide;
+  EXPECT_TRUE(platform::SystemPath(path, wide)) << path;
+  return wide;
+}
+
+std::string MakeFolder(const std::string& parent, const std::string& name) {
+  const std::string folder = parent + name + "\\";
+  EXPECT_TRUE(::CreateDirectoryW(LongForm(folder).c_str(), nullptr)) << folder;
+  return folder;
+}
+
+// The names in folder, sorted; with subfolder, its subfolders only.
+std::vector<std::string> Names(const std::string& folder, bool subfolders = false) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(LongForm(folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return names;
+  do {
+    const std::string name = platform::Narrow(found.cFileName);
+    const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (name != "." && name != ".." && isFolder == subfolders)
+      names.push_back(name);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void RemoveTree(const std::string& folder) {
+  for (const std::string& name : Names(folder, true))
+    RemoveTree(folder + name + "\\");
+  for (const std::string& name : Names(folder))
+    ::DeleteFileW(LongForm(folder + name).c_str());
+  ::RemoveDirectoryW(LongForm(folder).c_str());
+}
+
+struct PathCase {
+  const char* name;
+  std::vector<std::string> folders; // made in turn under the temporary folder
+  std::size_t settingsLength;       // the settings path's length, or 0 for any
+};
+
+// Names the folder for a settings path of length characters, of ASCII
+// components of at most 100.
+std::vector<std::string> FoldersForLength(const std::string& base, std::size_t length) {
+  std::vector<std::string> folders;
+  std::size_t used = base.size() + std::string("GameCfg.cfg").size();
+  while (used < length) {
+    const std::size_t part = std::min<std::size_t>(length - used - 1, 100);
+    folders.push_back(std::string(part, 'p'));
+    used += part + 1;
+  }
+  return folders;
+}
+
+class Win32Paths : public testing::TestWithParam<PathCase> {
+protected:
+  test::TTempFolder root;
+  std::string folder;
+  std::string settings;
+  std::string original = test::SettingsFile({1280, 720, 32, 60, 44, 5, 0});
+
+  void SetUp() override {
+    folder = root.Folder();
+    std::vector<std::string> names = GetParam().folders;
+    if (GetParam().settingsLength > 0)
+      names = FoldersForLength(folder, GetParam().settingsLength);
+    for (const std::string& name : names)
+      folder = MakeFolder(folder, name);
+    settings = folder + "GameCfg.cfg";
+    if (GetParam().settingsLength > 0) {
+      ASSERT_EQ(settings.size(), GetParam().settingsLength);
+    }
+    test::WriteBytes(Long(settings), original);
+  }
+  // What TTempFolder cannot remove.
+  void TearDown() override { RemoveTree(root.Folder()); }
+
+  static std::string Long(const std::string& path) { return platform::Narrow(LongForm(path)); }
+};
+
+// A folder named in any script, or so deep that the settings file's path
+// passes MAX_PATH: the file loads and saves there (the temporary beside it
+// has a longer name still), and its errors name it as it is.
+TEST_P(Win32Paths, TheSettingsFileLoadsAndSaves) {
+  TCFGManager config;
+  config.LoadFromFile(settings);
+  EXPECT_EQ(config.ResolutionCode, 44);
+  config.ColourDepth = 16;
+  config.SaveToFile(settings);
+  EXPECT_EQ(test::ReadBytes(Long(settings)), test::SettingsFile({1280, 720, 16, 60, 44, 5, 0}));
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"GameCfg.cfg"});
+
+  const std::string missing = folder + "absent.cfg";
+  try {
+    TCFGManager().LoadFromFile(missing);
+    ADD_FAILURE() << "the load succeeded";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.Message(), ExpectedMessage("Cannot open file", missing, ERROR_FILE_NOT_FOUND));
+  }
+}
+
+// The game starts from such a folder; the shell, which takes no path of
+// MAX_PATH or more, gets a long one by its short (8.3) name.
+TEST_P(Win32Paths, TheGameStartsFromIt) {
+  const std::string game = Long(folder + "Ombrel.exe");
+  const std::wstring source = platform::Widen(platform::ExecutablePath());
+  ASSERT_TRUE(::CopyFileW((source.substr(0, source.rfind(L'\\') + 1) + L"Ombrel.exe").c_str(),
+                          platform::Widen(game).c_str(), FALSE));
+  const std::string report = root.File("report");
+  test::TScopedEnv reportEnv("GAME_REPORT", report);
+  ASSERT_TRUE(ShellRun("Ombrel.exe", "", folder));
+  for (int i = 0; i < 200 && !std::filesystem::exists(test::ToFsPath(report)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const std::string text = test::ReadBytes(report);
+  const std::string cwd = text.substr(4, text.find('\n') - 4);
+  std::wstring expanded(32768, L'\0');
+  expanded.resize(::GetLongPathNameW(platform::Widen(cwd).c_str(), expanded.data(), 32768));
+  EXPECT_EQ(platform::Narrow(expanded) + "\\", folder) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32Paths,
+    testing::Values(PathCase{"Cyrillic", {"Дмитрий"}, 0}, PathCase{"Chinese", {"游戏"}, 0},
+                    PathCase{"Accented", {"Téléchargements", "Jürgen"}, 0},
+                    PathCase{"SettingsPathOf250Characters", {}, 250},
+                    PathCase{"SettingsPathOf300Characters", {}, 300}),
+    test::CaseName());
+
+// A start that fails before the shell is asked is the launcher's to show; one
+// the shell refuses, the shell has shown.
+TEST(Win32Start, SaysWhetherTheSystemHasShownTheFailure) {
+  test::TTempFolder game;
+  const platform::TSystemError missingFolder = platform::StartProgram("Ombrel.exe", "", game.Folder() + "游戏\\");
+  EXPECT_EQ(missingFolder.Message(),
+            ExpectedMessage("Cannot open folder", game.Folder() + "游戏\\", ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(missingFolder.Shown());
+  const platform::TSystemError missingGame = platform::StartProgram("Ombrel.exe", "", game.Folder());
+  EXPECT_TRUE(missingGame.Failed());
+  EXPECT_TRUE(missingGame.Shown());
 }
 
 } // namespace

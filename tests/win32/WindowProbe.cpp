@@ -13,6 +13,13 @@
 //
 // loads the library NAME as any program that does not restrict the search
 // would (its own folder first), and prints "loaded" or "not loaded".
+//
+//   window_probe --long-path PATH
+//
+// prints the long form of a path that may hold short (8.3) names.
+//
+// The probe is aware of each monitor's DPI, as the launcher is: Windows
+// gives a program that is not the coordinates scaled to 96 dpi.
 
 #include "launcher/win32/DialogFont.h"
 
@@ -93,9 +100,25 @@ int ProbeDialog(const wchar_t* title) {
   return 0;
 }
 
+// Per-Monitor V2 awareness, where this Windows has it (10 1703 and later).
+void BecomeDpiAware() {
+  using TSetContext = BOOL(WINAPI*)(HANDLE);
+  const auto set = reinterpret_cast<TSetContext>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+  if (set != nullptr)
+    set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+}
+
+std::string LongPath(const wchar_t* path) {
+  std::wstring result(32768, L'\0');
+  result.resize(::GetLongPathNameW(path, result.data(), static_cast<DWORD>(result.size())));
+  return Utf8(result);
+}
+
 } // namespace
 
 int main() {
+  BecomeDpiAware();
   int count = 0;
   wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (arguments == nullptr)
@@ -103,6 +126,8 @@ int main() {
   int result = 2;
   if (count == 3 && std::wcscmp(arguments[1], L"--load") == 0)
     result = std::printf(::LoadLibraryW(arguments[2]) != nullptr ? "loaded\n" : "not loaded\n") > 0 ? 0 : 2;
+  else if (count == 3 && std::wcscmp(arguments[1], L"--long-path") == 0)
+    result = std::printf("%s\n", LongPath(arguments[2]).c_str()) > 0 ? 0 : 2;
   else if (count == 2)
     result = ProbeDialog(arguments[1]);
   ::LocalFree(arguments);

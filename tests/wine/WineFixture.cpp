@@ -92,11 +92,13 @@ void WineTest::TearDown() {
     fs::remove(settings);
 }
 
-TEnvironment WineTest::Environment() const {
+TEnvironment WineTest::Environment(const TEnvironment& extra) const {
   TEnvironment environment = Prefix().Environment();
   environment["DISPLAY"] = Server->Display();
   environment["WAYLAND_DISPLAY"] = std::nullopt;
   environment["GAME_REPORT"] = WindowsPath(report);
+  for (const auto& [name, value] : extra)
+    environment[name] = value;
   return environment;
 }
 
@@ -109,14 +111,18 @@ std::unique_ptr<test::TBackgroundProcess> WineTest::StartIn(const fs::path& fold
                                                             const TEnvironment& extra) {
   std::vector<std::string> command = {"-C", work.string(), Setting("WINE_RUN"), (folder / "Launcher.exe").string()};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  TEnvironment environment = Environment();
-  for (const auto& [name, value] : extra)
-    environment[name] = value;
-  return std::make_unique<test::TBackgroundProcess>("/usr/bin/env", command, environment);
+  return std::make_unique<test::TBackgroundProcess>("/usr/bin/env", command, Environment(extra));
 }
 
-test::TProcessResult WineTest::RunWindowsProgram(const std::vector<std::string>& arguments, double seconds) const {
-  return test::RunProgram(Setting("WINE_RUN"), arguments, Environment(), seconds);
+test::TProcessResult WineTest::RunWindowsProgram(const std::vector<std::string>& arguments,
+                                                 const TEnvironment& extra, double seconds) const {
+  return test::RunProgram(Setting("WINE_RUN"), arguments, Environment(extra), seconds);
+}
+
+bool WineTest::Registry(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> command = {"reg"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunWindowsProgram(command).ExitCode == 0;
 }
 
 test::TProcessResult WineTest::Xdotool(const std::vector<std::string>& arguments, double seconds) const {

@@ -69,8 +69,8 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // The environment of every program the test starts under Wine.
-  TEnvironment Environment() const;
+  // The environment of every program the test starts under Wine, with extra.
+  TEnvironment Environment(const TEnvironment& extra = {}) const;
 
   // wine64 Launcher.exe in folder (the game's by default), started from a
   // working folder that is not the game's.
@@ -79,7 +79,10 @@ protected:
                                                     const std::vector<std::string>& arguments,
                                                     const TEnvironment& extra = {});
   // Runs a Windows program of the tests' under Wine in this prefix.
-  test::TProcessResult RunWindowsProgram(const std::vector<std::string>& arguments, double seconds = 30) const;
+  test::TProcessResult RunWindowsProgram(const std::vector<std::string>& arguments, const TEnvironment& extra = {},
+                                         double seconds = 30) const;
+  // Runs Wine's reg.exe in this prefix; false when it fails.
+  bool Registry(const std::vector<std::string>& arguments) const;
 
   test::TProcessResult Xdotool(const std::vector<std::string>& arguments, double seconds = 10) const;
 

@@ -8,3 +8,7 @@ void test::SetEnvironment(const std::string& name, const std::optional<std::stri
   else
     ::unsetenv(name.c_str());
 }
+
+std::filesystem::path test::ToFsPath(const std::string& path) { return path; }
+
+std::string test::FromFsPath(const std::filesystem::path& path) { return path.string(); }
