@@ -6,6 +6,12 @@
 // ratios; exits 1 when that ratio is above the goal.
 //
 //   dialog_start_bench LAUNCHER SETTINGS_FOLDER MINIMAL_QT_WINDOW [ROUNDS]
+//
+// With --wine, the same for the Windows program under Wine, in the prefix
+// that WINEPREFIX names (with its settings file in place): "Launcher.exe
+// -options" against a minimal Win32 program that shows one dialog.
+//
+//   dialog_start_bench --wine WINE64 LAUNCHER_EXE MINIMAL_DIALOG_EXE [ROUNDS]
 
 #include "bench/BenchTiming.h"
 
@@ -67,22 +73,66 @@ double TimeToWindow(xcb_connection_t* connection, std::vector<std::string> argv)
 
 } // namespace
 
+namespace {
+
+xcb_connection_t* WatchTopLevelWindows() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection)) {
+    std::fprintf(stderr, "no X display\n");
+    return nullptr;
+  }
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(connection);
+  return connection;
+}
+
+// The Windows launcher's dialog under Wine against a minimal Win32 dialog.
+int WineMain(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s --wine WINE64 LAUNCHER_EXE MINIMAL_DIALOG_EXE [ROUNDS]\n", argv[0]);
+    return 2;
+  }
+  const int rounds = argc > 5 ? std::atoi(argv[5]) : 20;
+  xcb_connection_t* connection = WatchTopLevelWindows();
+  if (connection == nullptr)
+    return 2;
+  std::vector<double> launcher, minimal;
+  TProgress progress(rounds);
+  for (int round = 0; round < rounds; ++round) {
+    const double a = TimeToWindow(connection, {argv[2], argv[3], "-options"});
+    const double b = TimeToWindow(connection, {argv[2], argv[4]});
+    if (a < 0 || b < 0) {
+      std::fprintf(stderr, "round %d: no window appeared\n", round);
+      return 1;
+    }
+    launcher.push_back(a);
+    minimal.push_back(b);
+    progress.Done(round + 1);
+  }
+  xcb_disconnect(connection);
+  const double ratio = Median(launcher) / Median(minimal);
+  std::printf("  Launcher.exe -options: %.1f ms; minimal Win32 dialog: %.1f ms; median ratio %.2f (goal at most %.1f); "
+              "%d rounds\n",
+              Median(launcher) / 1000, Median(minimal) / 1000, ratio, Goal, rounds);
+  return ratio <= Goal ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--wine")
+    return WineMain(argc, argv);
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s LAUNCHER SETTINGS_FOLDER MINIMAL_QT_WINDOW [ROUNDS]\n", argv[0]);
     return 2;
   }
   const int rounds = argc > 4 ? std::atoi(argv[4]) : 30;
   setenv("XDG_DATA_HOME", argv[2], 1);
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(connection)) {
-    std::fprintf(stderr, "no X display\n");
+  xcb_connection_t* connection = WatchTopLevelWindows();
+  if (connection == nullptr)
     return 2;
-  }
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-  xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
-  xcb_flush(connection);
 
   std::vector<double> launcher, empty, text;
   TProgress progress(rounds);
