@@ -422,4 +422,14 @@ TEST_F(WinePlantedLibraries, AreNotLoadedByTheDialog) {
   EXPECT_EQ(Loaded(), "");
 }
 
+// The dialog's own tests of what only a program of its own can make happen
+// (tests/win32/DialogTest.cpp), run on this suite's display.
+using WineDialogInProcess = WineTest;
+
+TEST_F(WineDialogInProcess, PassesItsTests) {
+  const test::TProcessResult result = RunWindowsProgram({Setting("DIALOG_TESTS_EXE")}, {}, 120);
+  EXPECT_EQ(result.ExitCode, 0) << result.Output << result.Errors;
+  EXPECT_NE(result.Output.find("[  PASSED  ] 3 tests"), std::string::npos) << result.Output;
+}
+
 } // namespace
