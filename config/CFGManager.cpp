@@ -25,12 +25,20 @@ void TCFGManager::ForEachField(Self& self, Visitor&& visit) {
 }
 
 void TCFGManager::LoadFromFile(const std::string& fileName) {
-  TReadStream stream(fileName);
-  ForEachField(*this, TFieldReader{stream});
+  LoadFromFile(fileName, platform::TFileSystem::Default());
 }
 
 void TCFGManager::SaveToFile(const std::string& fileName) const {
-  TWriteStream stream(fileName);
+  SaveToFile(fileName, platform::TFileSystem::Default());
+}
+
+void TCFGManager::LoadFromFile(const std::string& fileName, platform::TFileSystem& files) {
+  TReadStream stream(fileName, files);
+  ForEachField(*this, TFieldReader{stream});
+}
+
+void TCFGManager::SaveToFile(const std::string& fileName, platform::TFileSystem& files) const {
+  TWriteStream stream(fileName, files);
   ForEachField(*this, TFieldWriter{stream});
   stream.Commit();
 }

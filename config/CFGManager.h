@@ -5,6 +5,7 @@
 
 #include "config/BestPlayerManager.h"
 #include "config/ConfigFields.h"
+#include "platform/Files.h"
 
 #include <array>
 #include <cstdint>
@@ -41,6 +42,9 @@ public:
   // Writes every field; the previous file stays as it was unless the whole
   // new content reached the disk.
   void SaveToFile(const std::string& fileName) const;
+  // The same through another file system than the system's (a test's).
+  void LoadFromFile(const std::string& fileName, platform::TFileSystem& files);
+  void SaveToFile(const std::string& fileName, platform::TFileSystem& files) const;
 
 private:
   template <class Self, class Visitor> static void ForEachField(Self& self, Visitor&& visit);

@@ -13,15 +13,15 @@ constexpr const char* WriteErrorText = "Stream write error";
 
 } // namespace
 
-TReadStream::TReadStream(const std::string& fileName) {
-  if (const platform::TSystemError error = FFile.Open(fileName))
+TReadStream::TReadStream(const std::string& fileName, platform::TFileSystem& files) {
+  if (const platform::TSystemError error = files.OpenForReading(fileName, FFile))
     throw EFOpenError(error.Message());
   FBuffer.resize(BufferSize);
 }
 
 std::uint64_t TReadStream::Remaining() const noexcept {
   const std::uint64_t consumed = FFetched - (FBufferEnd - FBufferStart);
-  return FFile.Size() > consumed ? FFile.Size() - consumed : 0;
+  return FFile->Size() > consumed ? FFile->Size() - consumed : 0;
 }
 
 void TReadStream::ReadBuffer(void* destination, std::size_t count) {
@@ -31,7 +31,7 @@ void TReadStream::ReadBuffer(void* destination, std::size_t count) {
       std::size_t got = 0;
       // A large request goes straight to its destination, past the buffer.
       const bool direct = count >= FBuffer.size();
-      if (FFile.Read(direct ? next : FBuffer.data(), direct ? count : FBuffer.size(), got) ||
+      if (FFile->Read(direct ? next : FBuffer.data(), direct ? count : FBuffer.size(), got) ||
           got == 0)
         throw EReadError(ReadErrorText);
       FFetched += got;
@@ -60,13 +60,15 @@ void TReadStream::Skip(std::uint64_t count) {
   count -= buffered;
   if (count == 0)
     return;
-  if (FFile.Skip(count))
+  if (FFile->Skip(count))
     throw EReadError(ReadErrorText);
   FFetched += count;
 }
 
-TWriteStream::TWriteStream(const std::string& fileName) {
-  if (const platform::TSystemError error = FFile.Begin(fileName))
+TWriteStream::TWriteStream(const std::string& fileName, platform::TFileSystem& files) {
+  if (const platform::TSystemError error = files.BeginReplacement(fileName, FFile))
+    throw EFCreateError(error.Message());
+  if (const platform::TSystemError error = FFile->KeepAttributes())
     throw EFCreateError(error.Message());
   FBuffer.reserve(BufferSize);
 }
@@ -75,7 +77,7 @@ void TWriteStream::WriteBuffer(const void* source, std::size_t count) {
   if (FBuffer.size() + count > FBuffer.capacity())
     FlushBuffer();
   if (count >= FBuffer.capacity()) {
-    if (FFile.Write(source, count))
+    if (FFile->Write(source, count))
       throw EWriteError(WriteErrorText);
     return;
   }
@@ -86,15 +88,15 @@ void TWriteStream::WriteBuffer(const void* source, std::size_t count) {
 void TWriteStream::FlushBuffer() {
   if (FBuffer.empty())
     return;
-  if (FFile.Write(FBuffer.data(), FBuffer.size()))
+  if (FFile->Write(FBuffer.data(), FBuffer.size()))
     throw EWriteError(WriteErrorText);
   FBuffer.clear();
 }
 
 void TWriteStream::Commit() {
   FlushBuffer();
-  if (FFile.Finish())
+  if (FFile->Flush() || FFile->Close())
     throw EWriteError(WriteErrorText);
-  if (const platform::TSystemError error = FFile.Install())
+  if (const platform::TSystemError error = FFile->Install())
     throw EFCreateError(error.Message());
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 class TReadStream {
 public:
   // Raises EFOpenError when the file cannot be opened for reading.
-  explicit TReadStream(const std::string& fileName);
+  TReadStream(const std::string& fileName, platform::TFileSystem& files);
 
   void ReadBuffer(void* destination, std::size_t count);
   // Passes over count bytes, which the file must hold, without reading them.
@@ -23,7 +24,7 @@ public:
   std::uint64_t Remaining() const noexcept;
 
 private:
-  platform::InputFile FFile;
+  std::unique_ptr<platform::TInputFile> FFile;
   std::vector<char> FBuffer;
   std::size_t FBufferStart = 0;
   std::size_t FBufferEnd = 0;
@@ -35,7 +36,7 @@ private:
 class TWriteStream {
 public:
   // Raises EFCreateError when the new file cannot be created.
-  explicit TWriteStream(const std::string& fileName);
+  TWriteStream(const std::string& fileName, platform::TFileSystem& files);
 
   // Raises EWriteError when the bytes cannot be written.
   void WriteBuffer(const void* source, std::size_t count);
@@ -46,6 +47,6 @@ public:
 private:
   void FlushBuffer();
 
-  platform::FileReplacement FFile;
+  std::unique_ptr<platform::TFileReplacement> FFile;
   std::vector<char> FBuffer;
 };

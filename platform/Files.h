@@ -1,94 +1,74 @@
 #pragma once
-// Files as the settings store needs them: a file opened for reading, and the
-// replacement of a file that either completes or leaves the old one untouched.
+// Files as the settings store needs them, behind one seam: a file opened for
+// reading, and the replacement of a file that either completes or leaves the
+// old one untouched. The system's own file system is the default; tests put
+// one in its place that fails whichever call they choose.
 //
-// Paths are byte strings handed to the system unchanged: on Linux for example
-// "/home/player/.local/share/Tavelune/GameCfg.cfg", on Windows
-// "C:\Users\player\AppData\Roaming\Tavelune\GameCfg.cfg".
+// Paths are as the program holds them: bytes on Linux, for example
+// "/home/player/.local/share/Tavelune/GameCfg.cfg"; UTF-8 on Windows, for
+// example "C:\Users\player\AppData\Roaming\Tavelune\GameCfg.cfg".
 
 #include "platform/Errors.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
 
-// An open file of the system: a descriptor on Linux, a HANDLE on Windows.
-using TNativeHandle = std::intptr_t;
-inline constexpr TNativeHandle NoNativeHandle = -1;
-
-class InputFile {
+// A file open for reading; closed when destroyed.
+class TInputFile {
 public:
-  InputFile() = default;
-  ~InputFile();
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
+  virtual ~TInputFile() = default;
+  // The file's size when it was opened.
+  virtual std::uint64_t Size() const noexcept = 0;
+  // Reads up to count bytes into buffer; got is 0 at the end of the file.
+  virtual TSystemError Read(void* buffer, std::size_t count, std::size_t& got) = 0;
+  // Moves the read position count bytes on without reading them.
+  virtual TSystemError Skip(std::uint64_t count) = 0;
+};
+
+// The new version of a file on its way to the old one's place: a temporary
+// file in the same folder, its steps taken in this order:
+//   KeepAttributes, Write as often as needed, Flush, Close, Install.
+// Until Install succeeds the old file is untouched; destroyed before then,
+// the replacement removes what it made. A symbolic link is followed, so the
+// link stays and its target is replaced. Beginning a replacement removes the
+// temporaries that saves of the file left when they were killed, so that at
+// most one is ever left; one that a save in progress holds stays.
+class TFileReplacement {
+public:
+  virtual ~TFileReplacement() = default;
+  // Gives the new file what the old one has besides its content: on Linux
+  // its owner, group and permissions; on Windows its attributes (hidden,
+  // system, archive, not content-indexed).
+  virtual TSystemError KeepAttributes() = 0;
+  // Writes all count bytes, or fails.
+  virtual TSystemError Write(const void* data, std::size_t count) = 0;
+  // Makes the written bytes reach the disk.
+  virtual TSystemError Flush() = 0;
+  virtual TSystemError Close() = 0;
+  // Puts the new file in the old one's place.
+  virtual TSystemError Install() = 0;
+};
+
+class TFileSystem {
+public:
+  virtual ~TFileSystem() = default;
 
   // Opens an existing regular file for reading, not shared with programs
   // that would write it; a folder, a FIFO or a device is refused, and
-  // opening never waits. Fails as "Cannot open file".
-  TSystemError Open(const std::string& path);
-  // The file's size when it was opened.
-  std::uint64_t Size() const noexcept { return FSize; }
-  // Reads up to count bytes into buffer; got is 0 at the end of the file.
-  TSystemError Read(void* buffer, std::size_t count, std::size_t& got);
-  // Moves the read position count bytes on without reading them.
-  TSystemError Skip(std::uint64_t count);
+  // opening never blocks. Fails as "Cannot open file", naming the path.
+  virtual TSystemError OpenForReading(const std::string& path, std::unique_ptr<TInputFile>& file) = 0;
+  // Begins the replacement of the file at path (which need not exist yet).
+  // Fails as "Cannot create file", naming the path or, where that is what
+  // was refused, the temporary.
+  virtual TSystemError BeginReplacement(const std::string& path,
+                                        std::unique_ptr<TFileReplacement>& replacement) = 0;
 
-private:
-  TNativeHandle FHandle = NoNativeHandle;
-  std::uint64_t FSize = 0;
-};
-
-// Replaces a file atomically: the new content goes to a temporary file in the
-// same folder, which is flushed to disk and then put in the old one's place.
-// Until Install succeeds the old file is untouched; the destructor removes the
-// temporary of a replacement that did not complete, and a completed one
-// removes those that replacements killed part-way left behind. A symbolic
-// link is followed, so the link stays and its target is replaced; the
-// target's permissions are kept, and on Linux its owner and group too.
-//
-// On Linux, where the temporary cannot be made (a folder the user may not
-// write) or cannot be given the file's owner and group (another user's file
-// that this user may write), but the file itself may be written, the file is
-// rewritten in place instead, which keeps all it has but its content: the
-// new bytes are gathered in memory, room for them is reserved, and Finish
-// writes them over the old ones, cuts the file to their length and flushes
-// it. A failure before Finish leaves the file as it was; one during Finish
-// is reported, but may leave the file damaged.
-//
-// Begin and Install fail as "Cannot create file", naming the path.
-class FileReplacement {
-public:
-  FileReplacement() = default;
-  ~FileReplacement();
-  FileReplacement(const FileReplacement&) = delete;
-  FileReplacement& operator=(const FileReplacement&) = delete;
-
-  // Creates the temporary.
-  TSystemError Begin(const std::string& path);
-  // Writes all count bytes, or fails.
-  TSystemError Write(const void* data, std::size_t count);
-  // Flushes the temporary to disk and closes it.
-  TSystemError Finish();
-  // Puts the finished temporary in the target's place.
-  TSystemError Install();
-
-private:
-  void Discard() noexcept;
-  void ReleaseLock() noexcept;
-  // The rewrite in place, where a system offers it.
-  TSystemError BeginInPlace();
-  int WriteInPlace();
-
-  TNativeHandle FHandle = NoNativeHandle;
-  TNativeHandle FLockHandle = NoNativeHandle; // marks the temporary in use until the save ends
-  std::string FPath;                          // as the caller named it, for messages
-  std::string FTargetPath;                    // the file that is replaced, links followed
-  std::string FTemporaryPath;
-  bool FInPlace = false;       // FHandle is the target itself, written by Finish
-  std::string FInPlaceContent; // what Finish writes there
+  // The system's file system.
+  static TFileSystem& Default();
 };
 
 // Whether two paths name one and the same file, links followed (a hard link

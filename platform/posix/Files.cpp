@@ -20,8 +20,6 @@ constexpr int MaxSymbolicLinks = 40;
 constexpr const char* OpenAction = "Cannot open file";
 constexpr const char* CreateAction = "Cannot create file";
 
-int Descriptor(TNativeHandle handle) { return static_cast<int>(handle); }
-
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -113,14 +111,264 @@ int TakeOver(int handle, const struct stat& old) {
   return ::fchmod(handle, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-} // namespace
+class TPosixInputFile final : public TInputFile {
+public:
+  TPosixInputFile(int handle, std::uint64_t size) : FHandle(handle), FSize(size) {}
+  ~TPosixInputFile() override { ::close(FHandle); }
+  TPosixInputFile(const TPosixInputFile&) = delete;
+  TPosixInputFile& operator=(const TPosixInputFile&) = delete;
 
-InputFile::~InputFile() {
-  if (FHandle != NoNativeHandle)
-    ::close(Descriptor(FHandle));
+  std::uint64_t Size() const noexcept override { return FSize; }
+
+  TSystemError Read(void* buffer, std::size_t count, std::size_t& got) override {
+    for (;;) {
+      const ssize_t result = ::read(FHandle, buffer, count);
+      if (result >= 0) {
+        got = static_cast<std::size_t>(result);
+        return {};
+      }
+      if (errno != EINTR)
+        return PosixError("Cannot read file", {}, errno);
+    }
+  }
+
+  TSystemError Skip(std::uint64_t count) override {
+    if (::lseek(FHandle, static_cast<off_t>(count), SEEK_CUR) < 0)
+      return PosixError("Cannot read file", {}, errno);
+    return {};
+  }
+
+private:
+  int FHandle;
+  std::uint64_t FSize;
+};
+
+// The replacement through a temporary beside the file, renamed over it.
+//
+// Where the temporary cannot be made (a folder the user may not write) or
+// cannot be given the file's owner and group (another user's file that this
+// user may write), but the file itself may be written, the file is rewritten
+// in place instead, which keeps all it has but its content: the new bytes
+// are gathered in memory, room for them is reserved, and Flush writes them
+// over the old ones, cuts the file to their length and flushes it. A failure
+// before Flush leaves the file as it was; one during Flush is reported, but
+// may leave the file damaged.
+class TPosixReplacement final : public TFileReplacement {
+public:
+  ~TPosixReplacement() override { Discard(); }
+
+  TSystemError Begin(const std::string& path);
+  TSystemError KeepAttributes() override;
+  TSystemError Write(const void* data, std::size_t count) override;
+  TSystemError Flush() override;
+  TSystemError Close() override;
+  TSystemError Install() override;
+
+private:
+  void Discard() noexcept;
+  void ReleaseLock() noexcept;
+  TSystemError BeginInPlace();
+  int WriteInPlace();
+
+  int FHandle = -1;
+  int FLockHandle = -1;         // marks the temporary in use until the save ends
+  std::string FPath;            // as the caller named it, for messages
+  std::string FTargetPath;      // the file that is replaced, links followed
+  std::string FTemporaryPath;
+  bool FReplacing = false;      // the target exists, as FOld says
+  struct stat FOld {};
+  bool FInPlace = false;        // FHandle is the target itself, written by Flush
+  std::string FInPlaceContent;  // what Flush writes there
+};
+
+void TPosixReplacement::Discard() noexcept {
+  if (FHandle >= 0) {
+    ::close(FHandle);
+    FHandle = -1;
+  }
+  FInPlace = false;
+  FInPlaceContent.clear();
+  if (!FTemporaryPath.empty()) {
+    ::unlink(FTemporaryPath.c_str());
+    FTemporaryPath.clear();
+  }
+  ReleaseLock();
 }
 
-TSystemError InputFile::Open(const std::string& path) {
+void TPosixReplacement::ReleaseLock() noexcept {
+  if (FLockHandle >= 0) {
+    ::close(FLockHandle);
+    FLockHandle = -1;
+  }
+}
+
+TSystemError TPosixReplacement::Begin(const std::string& path) {
+  FPath = path;
+  FTargetPath = path;
+  if (const int code = ResolveLinks(FTargetPath))
+    return PosixError(CreateAction, FPath, code);
+
+  FReplacing = ::stat(FTargetPath.c_str(), &FOld) == 0;
+  if (FReplacing && S_ISDIR(FOld.st_mode))
+    return PosixError(CreateAction, FPath, EISDIR);
+  // A file the user may not write stays as it is, as writing it in place
+  // would refuse; the rename alone would not.
+  if (FReplacing && ::access(FTargetPath.c_str(), W_OK) != 0)
+    return PosixError(CreateAction, FPath, errno);
+
+  const std::string folder = FolderOf(FTargetPath);
+  const std::string name = FTargetPath.substr(folder.size());
+  RemoveStaleTemporaries(folder, name);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = folder + "." + name + "." + RandomSuffix() + ".tmp";
+    const int handle = ::open(temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (handle < 0) {
+      if (errno == EEXIST)
+        continue;
+      // A folder the user may not write, holding a file the user may.
+      if (errno == EACCES && FReplacing && S_ISREG(FOld.st_mode))
+        return BeginInPlace();
+      return PosixError(CreateAction, FPath, errno);
+    }
+    // The lock marks the temporary as in use until the save has ended; it is
+    // held on a descriptor of its own, so that closing the written one is
+    // still checked before the rename.
+    const int lock = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || !SameFile(lock, temporary)) {
+      // Another save took it for a dead one's in the moment before the lock.
+      if (lock >= 0)
+        ::close(lock);
+      ::close(handle);
+      continue;
+    }
+    FHandle = handle;
+    FLockHandle = lock;
+    FTemporaryPath = std::move(temporary);
+    return {};
+  }
+  return PosixError(CreateAction, FPath, EEXIST);
+}
+
+TSystemError TPosixReplacement::BeginInPlace() {
+  const int handle = ::open(FTargetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+  if (handle < 0)
+    return PosixError(CreateAction, FPath, errno);
+  struct stat info {};
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int code = S_ISREG(info.st_mode) ? errno : EINVAL;
+    ::close(handle);
+    return PosixError(CreateAction, FPath, code);
+  }
+  FHandle = handle;
+  FInPlace = true;
+  return {};
+}
+
+TSystemError TPosixReplacement::KeepAttributes() {
+  if (FInPlace || !FReplacing || !S_ISREG(FOld.st_mode))
+    return {};
+  const int code = TakeOver(FHandle, FOld);
+  if (code == 0)
+    return {};
+  Discard();
+  // Another user's file that this one may write: the replacement would
+  // change its owner, the file itself can still be written.
+  if (code == EPERM)
+    return BeginInPlace();
+  return PosixError(CreateAction, FPath, code);
+}
+
+TSystemError TPosixReplacement::Write(const void* data, std::size_t count) {
+  const char* next = static_cast<const char*>(data);
+  if (FInPlace) {
+    try {
+      FInPlaceContent.append(next, count);
+    } catch (const std::bad_alloc&) {
+      return PosixError("Cannot write file", FPath, ENOMEM);
+    }
+    return {};
+  }
+  while (count > 0) {
+    const ssize_t written = ::write(FHandle, next, count);
+    if (written < 0) {
+      if (errno == EINTR)
+        continue;
+      return PosixError("Cannot write file", FTemporaryPath, errno);
+    }
+    if (written == 0)
+      return PosixError("Cannot write file", FTemporaryPath, EIO);
+    next += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+TSystemError TPosixReplacement::Flush() {
+  int code = FInPlace ? WriteInPlace() : 0;
+  if (code == 0 && ::fsync(FHandle) != 0)
+    code = errno;
+  if (code == 0)
+    return {};
+  Discard();
+  return PosixError("Cannot write file", FPath, code);
+}
+
+TSystemError TPosixReplacement::Close() {
+  // close is never retried: after a failed close the descriptor is gone.
+  const int code = ::close(FHandle) == 0 ? 0 : errno;
+  FHandle = -1;
+  if (code == 0)
+    return {};
+  Discard();
+  return PosixError("Cannot write file", FPath, code);
+}
+
+// The room is reserved first, so that a full disk fails before a byte of
+// the old content is overwritten (where the file system can reserve).
+int TPosixReplacement::WriteInPlace() {
+  const auto size = static_cast<off_t>(FInPlaceContent.size());
+  if (size > 0 && ::fallocate(FHandle, 0, 0, size) != 0 && errno != EOPNOTSUPP)
+    return errno;
+  for (off_t done = 0; done < size;) {
+    const ssize_t written = ::pwrite(FHandle, FInPlaceContent.data() + done,
+                                     static_cast<std::size_t>(size - done), done);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return written < 0 ? errno : EIO;
+    done += written;
+  }
+  return ::ftruncate(FHandle, size) == 0 ? 0 : errno;
+}
+
+TSystemError TPosixReplacement::Install() {
+  if (FInPlace) {
+    FInPlace = false;
+    FInPlaceContent.clear();
+    return {};
+  }
+  if (::rename(FTemporaryPath.c_str(), FTargetPath.c_str()) != 0) {
+    const int code = errno;
+    Discard();
+    return PosixError(CreateAction, FPath, code);
+  }
+  FTemporaryPath.clear();
+  ReleaseLock();
+  const std::string folder = FolderOf(FTargetPath);
+  FlushFolder(folder);
+  RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()));
+  return {};
+}
+
+class TPosixFileSystem final : public TFileSystem {
+public:
+  TSystemError OpenForReading(const std::string& path, std::unique_ptr<TInputFile>& file) override;
+  TSystemError BeginReplacement(const std::string& path,
+                                std::unique_ptr<TFileReplacement>& replacement) override;
+};
+
+TSystemError TPosixFileSystem::OpenForReading(const std::string& path, std::unique_ptr<TInputFile>& file) {
   // Not blocking: a FIFO would otherwise wait for a writer before the check
   // below could refuse it. Reading a regular file never blocks anyway.
   const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -139,204 +387,24 @@ TSystemError InputFile::Open(const std::string& path) {
     // A FIFO, a socket or a device is no settings file.
     return TSystemError(OpenAction, path, EINVAL, "Not a regular file");
   }
-  FHandle = handle;
-  FSize = static_cast<std::uint64_t>(info.st_size);
+  file = std::make_unique<TPosixInputFile>(handle, static_cast<std::uint64_t>(info.st_size));
   return {};
 }
 
-TSystemError InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
-  for (;;) {
-    const ssize_t result = ::read(Descriptor(FHandle), buffer, count);
-    if (result >= 0) {
-      got = static_cast<std::size_t>(result);
-      return {};
-    }
-    if (errno != EINTR)
-      return PosixError("Cannot read file", {}, errno);
-  }
-}
-
-TSystemError InputFile::Skip(std::uint64_t count) {
-  if (::lseek(Descriptor(FHandle), static_cast<off_t>(count), SEEK_CUR) < 0)
-    return PosixError("Cannot read file", {}, errno);
+TSystemError TPosixFileSystem::BeginReplacement(const std::string& path,
+                                                std::unique_ptr<TFileReplacement>& replacement) {
+  auto made = std::make_unique<TPosixReplacement>();
+  if (const TSystemError error = made->Begin(path))
+    return error;
+  replacement = std::move(made);
   return {};
 }
 
-FileReplacement::~FileReplacement() { Discard(); }
+} // namespace
 
-void FileReplacement::Discard() noexcept {
-  if (FHandle != NoNativeHandle) {
-    ::close(Descriptor(FHandle));
-    FHandle = NoNativeHandle;
-  }
-  FInPlace = false;
-  FInPlaceContent.clear();
-  if (!FTemporaryPath.empty()) {
-    ::unlink(FTemporaryPath.c_str());
-    FTemporaryPath.clear();
-  }
-  ReleaseLock();
-}
-
-void FileReplacement::ReleaseLock() noexcept {
-  if (FLockHandle != NoNativeHandle) {
-    ::close(Descriptor(FLockHandle));
-    FLockHandle = NoNativeHandle;
-  }
-}
-
-TSystemError FileReplacement::Begin(const std::string& path) {
-  Discard();
-  FPath = path;
-  FTargetPath = path;
-  if (const int code = ResolveLinks(FTargetPath))
-    return PosixError(CreateAction, FPath, code);
-
-  struct stat old {};
-  const bool replacing = ::stat(FTargetPath.c_str(), &old) == 0;
-  if (replacing && S_ISDIR(old.st_mode))
-    return PosixError(CreateAction, FPath, EISDIR);
-  // A file the user may not write stays as it is, as writing it in place
-  // would refuse; the rename alone would not.
-  if (replacing && ::access(FTargetPath.c_str(), W_OK) != 0)
-    return PosixError(CreateAction, FPath, errno);
-
-  const std::string folder = FolderOf(FTargetPath);
-  const std::string name = FTargetPath.substr(folder.size());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = folder + "." + name + "." + RandomSuffix() + ".tmp";
-    const int handle = ::open(temporary.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (handle < 0) {
-      if (errno == EEXIST)
-        continue;
-      // A folder the user may not write, holding a file the user may.
-      if (errno == EACCES && replacing && S_ISREG(old.st_mode))
-        return BeginInPlace();
-      return PosixError(CreateAction, FPath, errno);
-    }
-    // The lock marks the temporary as in use until the save has ended; it is
-    // held on a descriptor of its own, so that closing the written one is
-    // still checked before the rename.
-    const int lock = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || !SameFile(lock, temporary)) {
-      // Another save took it for a dead one's in the moment before the lock.
-      if (lock >= 0)
-        ::close(lock);
-      ::close(handle);
-      continue;
-    }
-    FHandle = handle;
-    FLockHandle = lock;
-    FTemporaryPath = std::move(temporary);
-    if (replacing && S_ISREG(old.st_mode)) {
-      const int code = TakeOver(handle, old);
-      // Another user's file that this one may write: the replacement would
-      // change its owner, the file itself can still be written.
-      if (code == EPERM) {
-        Discard();
-        return BeginInPlace();
-      }
-      if (code != 0) {
-        Discard();
-        return PosixError(CreateAction, FPath, code);
-      }
-    }
-    return {};
-  }
-  return PosixError(CreateAction, FPath, EEXIST);
-}
-
-TSystemError FileReplacement::BeginInPlace() {
-  const int handle = ::open(FTargetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-  if (handle < 0)
-    return PosixError(CreateAction, FPath, errno);
-  struct stat info {};
-  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const int code = S_ISREG(info.st_mode) ? errno : EINVAL;
-    ::close(handle);
-    return PosixError(CreateAction, FPath, code);
-  }
-  FHandle = handle;
-  FInPlace = true;
-  return {};
-}
-
-TSystemError FileReplacement::Write(const void* data, std::size_t count) {
-  const char* next = static_cast<const char*>(data);
-  if (FInPlace) {
-    try {
-      FInPlaceContent.append(next, count);
-    } catch (const std::bad_alloc&) {
-      return PosixError("Cannot write file", FPath, ENOMEM);
-    }
-    return {};
-  }
-  while (count > 0) {
-    const ssize_t written = ::write(Descriptor(FHandle), next, count);
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      return PosixError("Cannot write file", FTemporaryPath, errno);
-    }
-    if (written == 0)
-      return PosixError("Cannot write file", FTemporaryPath, EIO);
-    next += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return {};
-}
-
-TSystemError FileReplacement::Finish() {
-  int code = FInPlace ? WriteInPlace() : 0;
-  if (code == 0 && ::fsync(Descriptor(FHandle)) != 0)
-    code = errno;
-  // close is never retried: after a failed close the descriptor is gone.
-  if (::close(Descriptor(FHandle)) != 0 && code == 0)
-    code = errno;
-  FHandle = NoNativeHandle;
-  if (code == 0)
-    return {};
-  Discard();
-  return PosixError("Cannot write file", FPath, code);
-}
-
-// The room is reserved first, so that a full disk fails before a byte of
-// the old content is overwritten (where the file system can reserve).
-int FileReplacement::WriteInPlace() {
-  const int handle = Descriptor(FHandle);
-  const auto size = static_cast<off_t>(FInPlaceContent.size());
-  if (size > 0 && ::fallocate(handle, 0, 0, size) != 0 && errno != EOPNOTSUPP)
-    return errno;
-  for (off_t done = 0; done < size;) {
-    const ssize_t written = ::pwrite(handle, FInPlaceContent.data() + done,
-                                     static_cast<std::size_t>(size - done), done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return written < 0 ? errno : EIO;
-    done += written;
-  }
-  return ::ftruncate(handle, size) == 0 ? 0 : errno;
-}
-
-TSystemError FileReplacement::Install() {
-  if (FInPlace) {
-    FInPlace = false;
-    FInPlaceContent.clear();
-    return {};
-  }
-  if (::rename(FTemporaryPath.c_str(), FTargetPath.c_str()) != 0) {
-    const int code = errno;
-    Discard();
-    return PosixError(CreateAction, FPath, code);
-  }
-  FTemporaryPath.clear();
-  ReleaseLock();
-  const std::string folder = FolderOf(FTargetPath);
-  FlushFolder(folder);
-  RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()));
-  return {};
+TFileSystem& TFileSystem::Default() {
+  static TPosixFileSystem files;
+  return files;
 }
 
 bool IsSameFile(const std::string& first, const std::string& second) {

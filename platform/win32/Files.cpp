@@ -21,8 +21,34 @@ constexpr const char* CreateAction = "Cannot create file";
 // ReadFile and WriteFile take 32-bit counts.
 constexpr std::size_t MaxTransfer = 1u << 30;
 
-HANDLE Native(TNativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
-TNativeHandle Opaque(HANDLE handle) { return reinterpret_cast<TNativeHandle>(handle); }
+// A virus scanner, an indexer, a second launcher or the game may hold the
+// settings file or the new temporary for a moment. Such a hold is waited
+// out, with a growing pause, for about two seconds in all: long enough for
+// a scanner's look at a small file, short enough that a player who pressed
+// Launch! still sees the game start at once when nothing holds it.
+constexpr DWORD FirstPauseMs = 10;
+constexpr DWORD LongestPauseMs = 250;
+constexpr DWORD HoldWaitMs = 2000;
+
+// Whether a failure may be another program's passing hold on the file.
+bool HeldByAnother(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION; }
+
+// Tries attempt until it succeeds or fails otherwise than by a hold, or the
+// wait is over; returns 0 or the last failure's code.
+template <class Attempt> DWORD WaitingOutHolds(Attempt attempt) {
+  DWORD waited = 0;
+  DWORD pause = FirstPauseMs;
+  for (;;) {
+    if (attempt())
+      return 0;
+    const DWORD code = ::GetLastError();
+    if (!HeldByAnother(code) || waited >= HoldWaitMs)
+      return code;
+    ::Sleep(pause);
+    waited += pause;
+    pause = std::min(pause * 2, LongestPauseMs);
+  }
+}
 
 std::string FolderOf(const std::string& path) {
   const auto cut = path.find_last_of("\\/:");
@@ -73,13 +99,6 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-void Close(TNativeHandle& handle) noexcept {
-  if (handle != NoNativeHandle) {
-    ::CloseHandle(Native(handle));
-    handle = NoNativeHandle;
-  }
-}
-
 // Removes the temporaries that saves of this file left when they were killed.
 // A save in progress holds its temporary open, so opening it for deletion
 // with no sharing fails; a dead save's opens and goes.
@@ -99,81 +118,117 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name) 
   ::FindClose(search);
 }
 
-} // namespace
+// The attributes a replacement keeps; read-only is refused before, and the
+// others (compressed, encrypted, ...) belong to the file system's storage.
+constexpr DWORD KeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-InputFile::~InputFile() { Close(FHandle); }
+class TWin32InputFile final : public TInputFile {
+public:
+  TWin32InputFile(HANDLE handle, std::uint64_t size) : FHandle(handle), FSize(size) {}
+  ~TWin32InputFile() override { ::CloseHandle(FHandle); }
+  TWin32InputFile(const TWin32InputFile&) = delete;
+  TWin32InputFile& operator=(const TWin32InputFile&) = delete;
 
-TSystemError InputFile::Open(const std::string& path) {
-  std::wstring wide;
-  if (const TSystemError error = ToSystemPath(OpenAction, path, wide))
-    return error;
-  // Not shared: no other program may open it while it is read.
-  const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return LastWin32Error(OpenAction, path);
-  LARGE_INTEGER size{};
-  if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size))
-    FSize = static_cast<std::uint64_t>(size.QuadPart);
-  FHandle = Opaque(file);
-  return {};
-}
+  std::uint64_t Size() const noexcept override { return FSize; }
 
-TSystemError InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
-  DWORD read = 0;
-  if (!::ReadFile(Native(FHandle), buffer, static_cast<DWORD>(std::min(count, MaxTransfer)), &read, nullptr))
-    return LastWin32Error("Cannot read file", {});
-  got = read;
-  return {};
-}
+  TSystemError Read(void* buffer, std::size_t count, std::size_t& got) override {
+    DWORD read = 0;
+    if (!::ReadFile(FHandle, buffer, static_cast<DWORD>(std::min(count, MaxTransfer)), &read, nullptr))
+      return LastWin32Error("Cannot read file", {});
+    got = read;
+    return {};
+  }
 
-TSystemError InputFile::Skip(std::uint64_t count) {
-  LARGE_INTEGER distance{};
-  distance.QuadPart = static_cast<LONGLONG>(count);
-  if (!::SetFilePointerEx(Native(FHandle), distance, nullptr, FILE_CURRENT))
-    return LastWin32Error("Cannot read file", {});
-  return {};
-}
+  TSystemError Skip(std::uint64_t count) override {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = static_cast<LONGLONG>(count);
+    if (!::SetFilePointerEx(FHandle, distance, nullptr, FILE_CURRENT))
+      return LastWin32Error("Cannot read file", {});
+    return {};
+  }
 
-FileReplacement::~FileReplacement() { Discard(); }
+private:
+  HANDLE FHandle;
+  std::uint64_t FSize;
+};
 
-void FileReplacement::Discard() noexcept {
-  Close(FHandle);
+class TWin32Replacement final : public TFileReplacement {
+public:
+  ~TWin32Replacement() override { Discard(); }
+
+  TSystemError Begin(const std::string& path);
+  TSystemError KeepAttributes() override;
+  TSystemError Write(const void* data, std::size_t count) override;
+  TSystemError Flush() override;
+  TSystemError Close() override;
+  TSystemError Install() override;
+
+private:
+  void Discard() noexcept;
+  // The error of a failed step, the save given up.
+  TSystemError Failed(const char* action, const std::string& subject, DWORD code);
+
+  HANDLE FHandle = INVALID_HANDLE_VALUE;
+  HANDLE FLockHandle = INVALID_HANDLE_VALUE; // marks the temporary in use until the save ends
+  std::string FPath;                         // as the caller named it, for messages
+  std::string FTargetPath;                   // the file that is replaced, links followed
+  std::string FTemporaryPath;
+  DWORD FOldAttributes = INVALID_FILE_ATTRIBUTES;
+};
+
+void TWin32Replacement::Discard() noexcept {
+  if (FHandle != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(FHandle);
+    FHandle = INVALID_HANDLE_VALUE;
+  }
   if (!FTemporaryPath.empty()) {
     ::DeleteFileW(Wide(FTemporaryPath).c_str());
     FTemporaryPath.clear();
   }
-  ReleaseLock();
+  if (FLockHandle != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(FLockHandle);
+    FLockHandle = INVALID_HANDLE_VALUE;
+  }
 }
 
-void FileReplacement::ReleaseLock() noexcept { Close(FLockHandle); }
-
-TSystemError FileReplacement::Begin(const std::string& path) {
+TSystemError TWin32Replacement::Failed(const char* action, const std::string& subject, DWORD code) {
   Discard();
+  return Win32Error(action, subject, code);
+}
+
+TSystemError TWin32Replacement::Begin(const std::string& path) {
   FPath = path;
   std::wstring wide;
   if (const TSystemError error = ToSystemPath(CreateAction, path, wide))
     return error;
   FTargetPath = ResolveLinks(path);
+  const std::wstring target = Wide(FTargetPath);
 
-  const DWORD attributes = ::GetFileAttributesW(Wide(FTargetPath).c_str());
-  const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+  FOldAttributes = ::GetFileAttributesW(target.c_str());
+  const bool replacing = FOldAttributes != INVALID_FILE_ATTRIBUTES;
   // A folder, or a read-only file, which writing in place would refuse. (The
   // attribute is checked itself: Wine run by root would write the file.)
-  if (replacing && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+  if (replacing && (FOldAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
     return Win32Error(CreateAction, FPath, ERROR_ACCESS_DENIED);
   if (replacing) {
-    // Writing the old file in place would fail when another program holds
-    // it open; so does the replacement, up front.
-    const HANDLE old = ::CreateFileW(Wide(FTargetPath).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (old == INVALID_HANDLE_VALUE)
-      return LastWin32Error(CreateAction, FPath);
-    ::CloseHandle(old);
+    // Writing the old file in place would fail while another program holds
+    // it open; so does the replacement, up front, once a passing hold is over.
+    const DWORD code = WaitingOutHolds([&target] {
+      const HANDLE old = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (old == INVALID_HANDLE_VALUE)
+        return false;
+      ::CloseHandle(old);
+      return true;
+    });
+    if (code != 0)
+      return Win32Error(CreateAction, FPath, code);
   }
 
   const std::string folder = FolderOf(FTargetPath);
   const std::string name = FTargetPath.substr(folder.size());
+  RemoveStaleTemporaries(folder, name);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = folder + "." + name + "." + RandomSuffix() + ".tmp";
     const std::wstring wideTemporary = Wide(temporary);
@@ -185,30 +240,42 @@ TSystemError FileReplacement::Begin(const std::string& path) {
       return LastWin32Error(CreateAction, FPath);
     }
     // The lock marks the temporary in use until the save has ended: it keeps
-    // other saves from deleting it, yet lets this one rename it.
-    const HANDLE lock = ::CreateFileW(wideTemporary.c_str(), GENERIC_READ,
+    // other saves from deleting it, yet lets this one rename it. Its delete
+    // access keeps out any program that would open the temporary without
+    // letting it be deleted (a scanner, say), which would stop the rename.
+    const HANDLE lock = ::CreateFileW(wideTemporary.c_str(), GENERIC_READ | DELETE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (lock == INVALID_HANDLE_VALUE) {
       const DWORD code = ::GetLastError();
       ::CloseHandle(file);
       ::DeleteFileW(wideTemporary.c_str());
-      return Win32Error(CreateAction, FPath, code);
+      return Win32Error(CreateAction, temporary, code);
     }
-    FHandle = Opaque(file);
-    FLockHandle = Opaque(lock);
+    FHandle = file;
+    FLockHandle = lock;
     FTemporaryPath = std::move(temporary);
     return {};
   }
   return Win32Error(CreateAction, FPath, ERROR_FILE_EXISTS);
 }
 
-TSystemError FileReplacement::Write(const void* data, std::size_t count) {
+TSystemError TWin32Replacement::KeepAttributes() {
+  if (FOldAttributes == INVALID_FILE_ATTRIBUTES || (FOldAttributes & KeptAttributes) == 0)
+    return {};
+  // The rename keeps the temporary's attributes: it takes the old file's.
+  FILE_BASIC_INFO information{};
+  information.FileAttributes = FOldAttributes & KeptAttributes;
+  if (::SetFileInformationByHandle(FHandle, FileBasicInfo, &information, sizeof information))
+    return {};
+  return Failed(CreateAction, FTemporaryPath, ::GetLastError());
+}
+
+TSystemError TWin32Replacement::Write(const void* data, std::size_t count) {
   const char* next = static_cast<const char*>(data);
   while (count > 0) {
     DWORD written = 0;
-    if (!::WriteFile(Native(FHandle), next, static_cast<DWORD>(std::min(count, MaxTransfer)), &written,
-                     nullptr))
+    if (!::WriteFile(FHandle, next, static_cast<DWORD>(std::min(count, MaxTransfer)), &written, nullptr))
       return LastWin32Error("Cannot write file", FTemporaryPath);
     if (written == 0)
       return Win32Error("Cannot write file", FTemporaryPath, ERROR_WRITE_FAULT);
@@ -218,32 +285,81 @@ TSystemError FileReplacement::Write(const void* data, std::size_t count) {
   return {};
 }
 
-TSystemError FileReplacement::Finish() {
-  DWORD code = ::FlushFileBuffers(Native(FHandle)) ? 0 : ::GetLastError();
-  if (!::CloseHandle(Native(FHandle)) && code == 0)
-    code = ::GetLastError();
-  FHandle = NoNativeHandle;
-  if (code == 0)
+TSystemError TWin32Replacement::Flush() {
+  if (::FlushFileBuffers(FHandle))
     return {};
-  Discard();
-  return Win32Error("Cannot write file", FPath, code);
+  return Failed("Cannot write file", FPath, ::GetLastError());
 }
 
-TSystemError FileReplacement::Install() {
-  if (!::MoveFileExW(Wide(FTemporaryPath).c_str(), Wide(FTargetPath).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const TSystemError error = LastWin32Error(CreateAction, FPath);
-    Discard();
-    return error;
+TSystemError TWin32Replacement::Close() {
+  const BOOL closed = ::CloseHandle(FHandle);
+  FHandle = INVALID_HANDLE_VALUE;
+  if (closed)
+    return {};
+  return Failed("Cannot write file", FPath, ::GetLastError());
+}
+
+TSystemError TWin32Replacement::Install() {
+  const std::wstring temporary = Wide(FTemporaryPath);
+  const std::wstring target = Wide(FTargetPath);
+  const DWORD code = WaitingOutHolds([&] {
+    return ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
+  if (code != 0) {
+    // Named is the file that was refused: the settings file when another
+    // program holds it, else the temporary (held by a scanner, say).
+    const HANDLE probe = ::CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const bool targetRefused = probe == INVALID_HANDLE_VALUE && HeldByAnother(::GetLastError());
+    if (probe != INVALID_HANDLE_VALUE)
+      ::CloseHandle(probe);
+    return Failed(CreateAction, HeldByAnother(code) && !targetRefused ? FTemporaryPath : FPath, code);
   }
   FTemporaryPath.clear();
-  ReleaseLock();
+  ::CloseHandle(FLockHandle);
+  FLockHandle = INVALID_HANDLE_VALUE;
   const std::string folder = FolderOf(FTargetPath);
   RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()));
   return {};
 }
 
-namespace {
+class TWin32FileSystem final : public TFileSystem {
+public:
+  TSystemError OpenForReading(const std::string& path, std::unique_ptr<TInputFile>& file) override;
+  TSystemError BeginReplacement(const std::string& path,
+                                std::unique_ptr<TFileReplacement>& replacement) override;
+};
+
+TSystemError TWin32FileSystem::OpenForReading(const std::string& path, std::unique_ptr<TInputFile>& file) {
+  std::wstring wide;
+  if (const TSystemError error = ToSystemPath(OpenAction, path, wide))
+    return error;
+  // Not shared: no other program may open it while it is read; one that
+  // holds it for a moment is waited out.
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  const DWORD code = WaitingOutHolds([&] {
+    opened = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return opened != INVALID_HANDLE_VALUE;
+  });
+  if (code != 0)
+    return Win32Error(OpenAction, path, code);
+  LARGE_INTEGER size{};
+  std::uint64_t bytes = 0;
+  if (::GetFileType(opened) == FILE_TYPE_DISK && ::GetFileSizeEx(opened, &size))
+    bytes = static_cast<std::uint64_t>(size.QuadPart);
+  file = std::make_unique<TWin32InputFile>(opened, bytes);
+  return {};
+}
+
+TSystemError TWin32FileSystem::BeginReplacement(const std::string& path,
+                                                std::unique_ptr<TFileReplacement>& replacement) {
+  auto made = std::make_unique<TWin32Replacement>();
+  if (const TSystemError error = made->Begin(path))
+    return error;
+  replacement = std::move(made);
+  return {};
+}
 
 bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
   std::wstring wide;
@@ -260,6 +376,11 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& informati
 }
 
 } // namespace
+
+TFileSystem& TFileSystem::Default() {
+  static TWin32FileSystem files;
+  return files;
+}
 
 bool IsSameFile(const std::string& first, const std::string& second) {
   BY_HANDLE_FILE_INFORMATION a{};

@@ -15,6 +15,7 @@
 #include "platform/Processes.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/WideText.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <windows.h>
 
@@ -328,6 +330,119 @@ TEST(Win32Start, SaysWhetherTheSystemHasShownTheFailure) {
   const platform::TSystemError missingGame = platform::StartProgram("Ombrel.exe", "", game.Folder());
   EXPECT_TRUE(missingGame.Failed());
   EXPECT_TRUE(missingGame.Shown());
+}
+
+// Another program's hold on the settings file for a while, from a thread of
+// its own: opened at once, let go after the time.
+class THold {
+public:
+  THold(const std::string& path, DWORD access, DWORD share, int milliseconds) {
+    FHandle = ::CreateFileW(LongForm(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+    FThread = std::thread([this, milliseconds] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+      if (FHandle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(FHandle);
+    });
+  }
+  ~THold() { FThread.join(); }
+  bool Held() const { return FHandle != INVALID_HANDLE_VALUE; }
+
+private:
+  HANDLE FHandle = INVALID_HANDLE_VALUE;
+  std::thread FThread;
+};
+
+struct HoldCase {
+  const char* name;
+  bool saving;      // a save, else a load
+  int milliseconds; // how long the file is held
+  bool lands;
+};
+
+class Win32Holds : public Win32Files, public testing::WithParamInterface<HoldCase> {};
+
+// A moment's hold (a scanner, an indexer, the game reading its settings) is
+// waited out, on the start-up read as on a save; a hold of seconds fails as
+// before, naming the settings file, and leaves everything as it was.
+TEST_P(Win32Holds, AreWaitedOutForAMoment) {
+  const HoldCase& c = GetParam();
+  TCFGManager config = Changed();
+  {
+    const THold hold(settings, GENERIC_READ, c.saving ? FILE_SHARE_READ : 0, c.milliseconds);
+    ASSERT_TRUE(hold.Held());
+    try {
+      if (c.saving)
+        config.SaveToFile(settings);
+      else
+        TCFGManager().LoadFromFile(settings);
+      EXPECT_TRUE(c.lands) << "it did not wait for the hold to end";
+    } catch (const EStreamError& error) {
+      EXPECT_FALSE(c.lands) << error.Message();
+      EXPECT_EQ(error.Message(), ExpectedMessage(c.saving ? "Cannot create file" : "Cannot open file", settings,
+                                                 ERROR_SHARING_VIOLATION));
+    }
+  } // the hold ends
+  EXPECT_EQ(test::ReadBytes(settings), c.saving && c.lands ? test::SettingsFile({1280, 720, 16, 60, 44, 5, 0})
+                                                           : original);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"GameCfg.cfg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32Holds,
+                         testing::Values(HoldCase{"ASaveFor300Ms", true, 300, true},
+                                         HoldCase{"ASaveFor5Seconds", true, 5000, false},
+                                         HoldCase{"ALoadFor300Ms", false, 300, true},
+                                         HoldCase{"ALoadFor5Seconds", false, 5000, false}),
+                         test::CaseName());
+
+// A scanner that opens the new temporary without letting it be deleted
+// cannot open it at all, so it cannot stop the save.
+TEST_F(Win32Files, AScannerCannotHoldTheTemporary) {
+  TCFGManager config = Changed();
+  test::TFaultyFileSystem files;
+  std::unique_ptr<THold> scanner;
+  files.BeforeEachCall([&](const std::string& call) {
+    if (call != "Install")
+      return;
+    const std::vector<std::string> names = Names(folder.Folder());
+    ASSERT_EQ(names.size(), 2u) << "no temporary beside the file";
+    scanner = std::make_unique<THold>(folder.File(names.front()), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      5000);
+  });
+  config.SaveToFile(settings, files);
+  ASSERT_NE(scanner, nullptr);
+  EXPECT_FALSE(scanner->Held()) << "the scanner holds the temporary";
+  EXPECT_EQ(test::ReadBytes(settings), test::SettingsFile({1280, 720, 16, 60, 44, 5, 0}));
+}
+
+// The saved file keeps what the player or the game set on the old one.
+TEST_F(Win32Files, ASavedFileKeepsItsAttributes) {
+  constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(::SetFileAttributesW(LongForm(settings).c_str(), Kept));
+  ASSERT_EQ(::GetFileAttributesW(LongForm(settings).c_str()) & Kept, Kept) << "this file system keeps no attributes";
+  Changed().SaveToFile(settings);
+  EXPECT_EQ(::GetFileAttributesW(LongForm(settings).c_str()) & Kept, Kept);
+  EXPECT_EQ(test::ReadBytes(settings), test::SettingsFile({1280, 720, 16, 60, 44, 5, 0}));
+  ::SetFileAttributesW(LongForm(settings).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Saves killed part-way leave a temporary each; the next save removes them
+// before it makes its own, so that at most one is ever left.
+TEST_F(Win32Files, ASaveFirstRemovesTheTemporariesOfKilledSaves) {
+  for (const char* dead : {".GameCfg.cfg.dead1.tmp", ".GameCfg.cfg.dead2.tmp", ".GameCfg.cfg.dead3.tmp"})
+    test::WriteBytes(folder.File(dead), "left by a killed save");
+  test::TFaultyFileSystem files;
+  std::vector<std::string> whileWriting;
+  files.BeforeEachCall([&](const std::string& call) {
+    if (call == "Write" && whileWriting.empty())
+      whileWriting = Names(folder.Folder());
+  });
+  Changed().SaveToFile(settings, files);
+  ASSERT_EQ(whileWriting.size(), 2u) << "the dead temporaries are still there while the save writes";
+  EXPECT_EQ(whileWriting.back(), "GameCfg.cfg");
+  EXPECT_TRUE(whileWriting.front().starts_with(".GameCfg.cfg.") && whileWriting.front().find("dead") == std::string::npos)
+      << whileWriting.front();
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"GameCfg.cfg"});
 }
 
 } // namespace

@@ -1,0 +1,107 @@
+// Every call a load or a save makes to the file system fails in turn, through
+// a file system that fails the one it is told to: the error is the one the
+// settings store raises for it, naming the file, and the settings file is
+// left byte for byte as it was, with nothing beside it. (The system calls
+// beneath each of these are failed on Linux under strace, in tests/posix.)
+
+#include "config/CFGManager.h"
+#include "platform/Exceptions.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+// A settings file large enough that loading reads it, and saving writes it,
+// in several pieces (the streams move 64 KiB at a time).
+std::string LargeSettingsFile() {
+  return test::SettingsFile({1280, 720, 32, 60, 44, 5, 0}).substr(0, 12) + std::string("\x0A\0\0\0", 4) +
+         test::U32(0) + test::U32(0) + std::string(22, '\x44') + test::Counted(std::string(150000, 'x')) +
+         std::string(9, '\x55') + test::U32(0);
+}
+
+struct TExpectedFailure {
+  std::string ClassName;
+  std::string Message;
+};
+
+// What the settings store raises when the named call fails for path.
+TExpectedFailure ExpectedFailure(const std::string& call, const std::string& path) {
+  static const std::map<std::string, std::pair<std::string, std::string>> ByCall = {
+      {"OpenForReading", {"EFOpenError", "Cannot open file"}},
+      {"Read", {"EReadError", ""}},
+      {"Skip", {"EReadError", ""}},
+      {"BeginReplacement", {"EFCreateError", "Cannot create file"}},
+      {"KeepAttributes", {"EFCreateError", "Cannot create file"}},
+      {"Write", {"EWriteError", ""}},
+      {"Flush", {"EWriteError", ""}},
+      {"Close", {"EWriteError", ""}},
+      {"Install", {"EFCreateError", "Cannot create file"}},
+  };
+  const auto& [className, action] = ByCall.at(call);
+  if (className == "EReadError")
+    return {className, "Stream read error"};
+  if (className == "EWriteError")
+    return {className, "Stream write error"};
+  return {className, test::TFaultyFileSystem::Fault(action.c_str(), path).Message()};
+}
+
+class FileFaults : public testing::Test {
+protected:
+  test::TTempFolder folder;
+  std::string settings = folder.File("GameCfg.cfg");
+  std::string original = LargeSettingsFile();
+
+  void SetUp() override { test::WriteBytes(settings, original); }
+
+  // Runs operation once to learn its calls, which must include each of
+  // kinds and more than one of repeated, then once with each failing.
+  template <class Operation>
+  void FailEachCall(Operation operation, const std::set<std::string>& kinds, const std::string& repeated) {
+    test::TFaultyFileSystem counting;
+    operation(counting);
+    test::WriteBytes(settings, original);
+    EXPECT_EQ(std::set<std::string>(counting.Calls().begin(), counting.Calls().end()), kinds);
+    EXPECT_GT(std::count(counting.Calls().begin(), counting.Calls().end(), repeated), 1) << repeated;
+    for (std::size_t failAt = 0; failAt < counting.Calls().size(); ++failAt) {
+      const std::string& call = counting.Calls()[failAt];
+      SCOPED_TRACE("call " + std::to_string(failAt) + ": " + call);
+      test::TFaultyFileSystem failing(static_cast<int>(failAt));
+      const TExpectedFailure expected = ExpectedFailure(call, settings);
+      try {
+        operation(failing);
+        ADD_FAILURE() << "no error";
+      } catch (const Exception& error) {
+        EXPECT_EQ(error.ClassName(), expected.ClassName);
+        EXPECT_EQ(error.Message(), expected.Message);
+      }
+      EXPECT_EQ(failing.Calls().size(), failAt + 1) << "the operation went on after the failure";
+      EXPECT_TRUE(test::ReadBytes(settings) == original) << "the settings file changed";
+      EXPECT_EQ(folder.Names(), std::vector<std::string>{"GameCfg.cfg"});
+    }
+  }
+};
+
+TEST_F(FileFaults, ALoadThatFailsAnywhereReportsIt) {
+  FailEachCall([this](test::TFaultyFileSystem& files) { TCFGManager().LoadFromFile(settings, files); },
+               {"OpenForReading", "Read"}, "Read");
+}
+
+TEST_F(FileFaults, ASaveThatFailsAnywhereLeavesTheFileAndNothingBeside) {
+  TCFGManager changed;
+  changed.LoadFromFile(settings);
+  changed.ColourDepth = 16;
+  FailEachCall([&](test::TFaultyFileSystem& files) { changed.SaveToFile(settings, files); },
+               {"BeginReplacement", "KeepAttributes", "Write", "Flush", "Close", "Install"}, "Write");
+  // And without a failure it saves.
+  changed.SaveToFile(settings);
+  EXPECT_FALSE(test::ReadBytes(settings) == original) << "the save did not land";
+}
+
+} // namespace
