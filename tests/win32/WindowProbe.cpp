@@ -18,6 +18,11 @@
 //
 // prints the long form of a path that may hold short (8.3) names.
 //
+//   window_probe --close TITLE
+//
+// asks every dialog with that title to close, all at once (WM_CLOSE, as the
+// close box does), and prints how many it asked.
+//
 // The probe is aware of each monitor's DPI, as the launcher is: Windows
 // gives a program that is not the coordinates scaled to 96 dpi.
 
@@ -28,6 +33,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +115,29 @@ void BecomeDpiAware() {
     set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
 }
 
+int CloseAll(const wchar_t* title) {
+  struct TSearch {
+    const wchar_t* Title;
+    std::vector<HWND> Found;
+  } search{title, {}};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& found = *reinterpret_cast<TSearch*>(data);
+        wchar_t name[256] = {};
+        wchar_t kind[16] = {};
+        ::GetClassNameW(window, kind, 16);
+        ::GetWindowTextW(window, name, 256);
+        if (std::wcscmp(kind, L"#32770") == 0 && std::wcscmp(name, found.Title) == 0)
+          found.Found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  // Found first and then asked, so that the requests leave together.
+  for (const HWND window : search.Found)
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+  return std::printf("%zu\n", search.Found.size()) > 0 ? 0 : 2;
+}
+
 std::string LongPath(const wchar_t* path) {
   std::wstring result(32768, L'\0');
   result.resize(::GetLongPathNameW(path, result.data(), static_cast<DWORD>(result.size())));
@@ -128,6 +157,8 @@ int main() {
     result = std::printf(::LoadLibraryW(arguments[2]) != nullptr ? "loaded\n" : "not loaded\n") > 0 ? 0 : 2;
   else if (count == 3 && std::wcscmp(arguments[1], L"--long-path") == 0)
     result = std::printf("%s\n", LongPath(arguments[2]).c_str()) > 0 ? 0 : 2;
+  else if (count == 3 && std::wcscmp(arguments[1], L"--close") == 0)
+    result = CloseAll(arguments[2]);
   else if (count == 2)
     result = ProbeDialog(arguments[1]);
   ::LocalFree(arguments);

@@ -1,0 +1,123 @@
+// Launcher.exe's saves under Wine as a player's machine meets them: killed at
+// random moments, two launchers at once, a full disk. The settings file is a
+// few MiB, so that a save takes long enough for a kill to land inside it.
+//
+// What Wine cannot show: a kill on Windows ends a process as abruptly, but
+// what the disk holds after a power cut depends on Windows' cache, which no
+// test here reaches.
+
+#include "tests/wine/WineFixture.h"
+
+#include <csignal>
+#include <random>
+#include <thread>
+
+namespace {
+
+using namespace wine;
+
+// A settings file with a text of 4 MiB, and the sensitivity given.
+std::string LargeSettings(std::uint8_t joystick) {
+  return test::SettingsFile({1280, 720, 32, 60, 44, joystick, 0}).substr(0, 12) + std::string("\x0A\0\0\0", 4) +
+         test::U32(0) + test::U32(0) + std::string(22, '\x44') + test::Counted(std::string(4 << 20, 'x')) +
+         std::string(9, '\x55') + test::U32(0);
+}
+
+// The dialog shows a sensitivity of 0 as 1 and saves it so.
+const std::string Old = LargeSettings(0);
+const std::string New = LargeSettings(1);
+
+class WineSaves : public WineTest {
+protected:
+  // The temporaries of saves beside the settings file.
+  int Temporaries() const {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(settings.parent_path()))
+      count += entry.path().filename().string().starts_with(".GameCfg.cfg.");
+    return count;
+  }
+
+  // Asks every open dialog to close at once, as its close box does.
+  int CloseDialogs() const {
+    const test::TProcessResult result = RunWindowsProgram({Setting("WINDOW_PROBE_EXE"), "--close", "Launch Tavelune!"});
+    return result.ExitCode == 0 ? std::stoi(result.Output) : -1;
+  }
+};
+
+using WineSaveKills = WineSaves;
+
+// Closing the dialog saves; the launcher is killed at a random moment after
+// it was asked to close. The file is always the old content or the new, and
+// there is never more than one temporary beside it.
+TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
+  std::random_device seed;
+  const unsigned int start = seed();
+  std::mt19937 random(start);
+  std::uniform_int_distribution<int> delay(0, 60);
+  int olds = 0;
+  int news = 0;
+  int interrupted = 0;
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(start));
+    test::WriteBytes(settings.string(), Old);
+    auto launcher = Start({"-options"});
+    const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
+    ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
+    ASSERT_EQ(CloseDialogs(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+    launcher->Kill(SIGKILL);
+    const std::string bytes = test::ReadBytes(settings.string());
+    ASSERT_TRUE(bytes == Old || bytes == New) << "the settings file is damaged: " << bytes.size() << " bytes";
+    olds += bytes == Old;
+    news += bytes == New;
+    const int temporaries = Temporaries();
+    EXPECT_LE(temporaries, 1);
+    interrupted += temporaries;
+  }
+  std::printf("  100 kills: %d left the old file, %d the new, %d a temporary of the save they interrupted\n", olds,
+              news, interrupted);
+  // Kills that never land inside a save would prove nothing.
+  EXPECT_GT(interrupted, 0) << "no kill landed inside a save";
+  EXPECT_GT(news, 0);
+}
+
+using WineSaveTogether = WineSaves;
+
+// Two launchers closed in the same moment save at once: both saves land
+// whole, and neither reports an error (a box would keep it running).
+TEST_F(WineSaveTogether, TwoDialogsClosedAtOnceBothSave) {
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    test::WriteBytes(settings.string(), Old);
+    auto first = Start({"-options"});
+    auto second = Start({"-options"});
+    ASSERT_FALSE(WaitForWindow(first->Pid(), "^Launch Tavelune!$").empty()) << first->Errors();
+    ASSERT_FALSE(WaitForWindow(second->Pid(), "^Launch Tavelune!$").empty()) << second->Errors();
+    ASSERT_EQ(CloseDialogs(), 2);
+    EXPECT_EQ(first->Wait(30), 0) << first->Errors();
+    EXPECT_EQ(second->Wait(30), 0) << second->Errors();
+    EXPECT_EQ(first->Errors() + second->Errors(), "");
+    EXPECT_TRUE(test::ReadBytes(settings.string()) == New);
+    EXPECT_EQ(Temporaries(), 0);
+  }
+}
+
+// A double click starts two launchers: both read the file (one waits for
+// the other's moment with it) and both start the game.
+TEST_F(WineSaveTogether, TwoDirectStartsAtOnceBothStartTheGame) {
+  test::WriteBytes(settings.string(), Old);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path reports[] = {root.Path() / ("first-" + std::to_string(round)),
+                                root.Path() / ("second-" + std::to_string(round))};
+    auto first = StartIn(game, {}, {{"GAME_REPORT", WindowsPath(reports[0])}});
+    auto second = StartIn(game, {}, {{"GAME_REPORT", WindowsPath(reports[1])}});
+    EXPECT_EQ(first->Wait(60), 0) << first->Errors();
+    EXPECT_EQ(second->Wait(60), 0) << second->Errors();
+    EXPECT_EQ(first->Errors() + second->Errors(), "");
+    for (const fs::path& started : reports)
+      EXPECT_TRUE(test::WaitForFile(started.string(), 10)) << "a game did not start";
+  }
+}
+
+} // namespace
