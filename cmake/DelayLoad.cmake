@@ -33,10 +33,15 @@ function(launcher_delay_load_library variable name)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       set(undecorate --kill-at)
     endif()
+    # dlltool leaves empty temporary files behind: in a folder of the build's,
+    # removed after it, not in the machine's /tmp.
+    file(MAKE_DIRECTORY ${folder}/tmp)
     execute_process(
-      COMMAND ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-dlltool --input-def ${folder}/${name}.def
+      COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${folder}/tmp
+              ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-dlltool --input-def ${folder}/${name}.def
               --dllname ${name}.dll --output-delaylib ${library} ${undecorate}
       COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE_RECURSE ${folder}/tmp)
   endif()
   set(${variable} ${library} PARENT_SCOPE)
 endfunction()

@@ -130,8 +130,10 @@ test::TProcessResult WineTest::Xdotool(const std::vector<std::string>& arguments
 }
 
 std::string WineTest::WaitForWindow(int pid, const std::string& title) const {
-  const test::TProcessResult found =
-      Xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name", title}, 30);
+  std::vector<std::string> search = {"search", "--sync", "--onlyvisible", "--name", title};
+  if (pid > 0)
+    search.insert(search.begin() + 3, {"--pid", std::to_string(pid)});
+  const test::TProcessResult found = Xdotool(search, 30);
   return found.ExitCode == 0 ? found.Output.substr(0, found.Output.find('\n')) : "";
 }
 

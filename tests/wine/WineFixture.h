@@ -86,8 +86,8 @@ protected:
 
   test::TProcessResult Xdotool(const std::vector<std::string>& arguments, double seconds = 10) const;
 
-  // The visible window of this process with this title (a regular
-  // expression), or empty when none came within the time.
+  // The visible window of this process (of any, for pid 0) with this title
+  // (a regular expression), or empty when none came within the time.
   std::string WaitForWindow(int pid, const std::string& title) const;
 
   // Presses the keys one after another, as the keyboard does (XTEST), once

@@ -120,4 +120,42 @@ TEST_F(WineSaveTogether, TwoDirectStartsAtOnceBothStartTheGame) {
   }
 }
 
+using WineSaveFullDisk = WineSaves;
+
+// The settings folder on a disk too small for a second copy (a private
+// tmpfs, mounted for the launcher and a Wine server of its own, which opens
+// files for its clients): closing the dialog cannot save, says so in the
+// standard report, and leaves the old file whole with nothing beside it.
+TEST_F(WineSaveFullDisk, KeepsTheOldFile) {
+  const fs::path results = root.Path() / "results";
+  fs::create_directories(results);
+  test::WriteBytes((root.Path() / "old").string(), Old);
+  EndWine(Prefix());
+  const std::string script =
+      "mount -t tmpfs -o size=6m tmpfs \"$0\" || exit 100\n"
+      "cp \"$2/old\" \"$0/GameCfg.cfg\" || exit 101\n"
+      "\"$1\" \"$3\" -options 2> \"$2/results/errors\"; echo $? > \"$2/results/code\"\n"
+      "wineserver -k; wineserver -w\n"
+      "cmp -s \"$2/old\" \"$0/GameCfg.cfg\" && echo same > \"$2/results/same\"\n"
+      "ls -A \"$0\" > \"$2/results/names\"\n";
+  auto shell = std::make_unique<test::TBackgroundProcess>(
+      "/usr/bin/unshare",
+      std::vector<std::string>{"-m", "/bin/sh", "-c", script, settings.parent_path().string(), Setting("WINE_RUN"),
+                               root.Path().string(), (game / "Launcher.exe").string()},
+      Environment());
+  // The launcher is the shell's grandchild: its windows are found by title.
+  const std::string window = WaitForWindow(0, "^Launch Tavelune!$");
+  if (window.empty() && shell->Wait(1) == 100)
+    GTEST_SKIP() << "no private tmpfs can be mounted here: " << shell->Errors();
+  ASSERT_FALSE(window.empty()) << "no dialog; " << shell->Errors();
+  Press(window, {"Return"});
+  const std::string box = WaitForWindow(0, "^Ombrel Launcher$");
+  ASSERT_FALSE(box.empty()) << "no report of the failed save";
+  Press(box, {"Return"});
+  ASSERT_EQ(shell->Wait(60), 0) << shell->Errors();
+  EXPECT_EQ(test::ReadBytes((results / "code").string()), "0\n");
+  EXPECT_TRUE(fs::exists(results / "same")) << "the old file changed";
+  EXPECT_EQ(test::ReadBytes((results / "names").string()), "GameCfg.cfg\n");
+}
+
 } // namespace
