@@ -33,16 +33,20 @@ constexpr DWORD HoldWaitMs = 2000;
 // Whether a failure may be another program's passing hold on the file.
 bool HeldByAnother(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION; }
 
-// Tries attempt until it succeeds or fails otherwise than by a hold, or the
-// wait is over; returns 0 or the last failure's code.
-template <class Attempt> DWORD WaitingOutHolds(Attempt attempt) {
+// Tries attempt on the file at path until it succeeds or fails otherwise
+// than by a hold, or the wait is over; returns 0 or the last failure's code.
+// A folder where the file should be is refused as a hold would be, and is no
+// hold.
+template <class Attempt> DWORD WaitingOutHolds(const std::wstring& path, Attempt attempt) {
   DWORD waited = 0;
   DWORD pause = FirstPauseMs;
   for (;;) {
     if (attempt())
       return 0;
     const DWORD code = ::GetLastError();
-    if (!HeldByAnother(code) || waited >= HoldWaitMs)
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!HeldByAnother(code) || folder || waited >= HoldWaitMs)
       return code;
     ::Sleep(pause);
     waited += pause;
@@ -214,7 +218,7 @@ TSystemError TWin32Replacement::Begin(const std::string& path) {
   if (replacing) {
     // Writing the old file in place would fail while another program holds
     // it open; so does the replacement, up front, once a passing hold is over.
-    const DWORD code = WaitingOutHolds([&target] {
+    const DWORD code = WaitingOutHolds(target, [&target] {
       const HANDLE old = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                        FILE_ATTRIBUTE_NORMAL, nullptr);
       if (old == INVALID_HANDLE_VALUE)
@@ -302,7 +306,7 @@ TSystemError TWin32Replacement::Close() {
 TSystemError TWin32Replacement::Install() {
   const std::wstring temporary = Wide(FTemporaryPath);
   const std::wstring target = Wide(FTargetPath);
-  const DWORD code = WaitingOutHolds([&] {
+  const DWORD code = WaitingOutHolds(target, [&] {
     return ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   });
   if (code != 0) {
@@ -337,7 +341,7 @@ TSystemError TWin32FileSystem::OpenForReading(const std::string& path, std::uniq
   // Not shared: no other program may open it while it is read; one that
   // holds it for a moment is waited out.
   HANDLE opened = INVALID_HANDLE_VALUE;
-  const DWORD code = WaitingOutHolds([&] {
+  const DWORD code = WaitingOutHolds(wide, [&] {
     opened = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return opened != INVALID_HANDLE_VALUE;

@@ -395,6 +395,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, Win32Holds,
                                          HoldCase{"ALoadFor5Seconds", false, 5000, false}),
                          test::CaseName());
 
+// A folder where the settings file should be is refused, and is not waited
+// for as another program's hold would be.
+TEST(Win32Folder, WhereTheFileShouldBeIsRefused) {
+  test::TTempFolder folder;
+  const std::string settings = folder.File("GameCfg.cfg");
+  ASSERT_TRUE(::CreateDirectoryW(LongForm(settings).c_str(), nullptr));
+  try {
+    TCFGManager().LoadFromFile(settings);
+    ADD_FAILURE() << "the load succeeded";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.Message(), ExpectedMessage("Cannot open file", settings, ERROR_ACCESS_DENIED));
+  }
+  try {
+    TCFGManager().SaveToFile(settings);
+    ADD_FAILURE() << "the save succeeded";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(error.Message(), ExpectedMessage("Cannot create file", settings, ERROR_ACCESS_DENIED));
+  }
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"GameCfg.cfg"});
+}
+
 // A scanner that opens the new temporary without letting it be deleted
 // cannot open it at all, so it cannot stop the save.
 TEST_F(Win32Files, AScannerCannotHoldTheTemporary) {
