@@ -127,6 +127,7 @@ TEST_P(SyscallFault, EachFailingCallLeavesTheOldFileOrCompletesTheSave) {
   const std::string old = test::ReadBytes(file);
 
   int failed = 0;
+  int runtime = 0;
   for (int n = before + 1; n <= before + during; ++n) {
     SCOPED_TRACE(name + " call " + std::to_string(n - before) + " of the save fails");
     test::WriteBytes(file, old);
@@ -135,6 +136,15 @@ TEST_P(SyscallFault, EachFailingCallLeavesTheOldFileOrCompletesTheSave) {
         {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + name, "-e",
          "inject=" + name + ":error=EIO:when=" + std::to_string(n), Tool, "save", file, "2"},
         {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    // Under the sanitizers their runtime makes calls of its own within the
+    // save (a write to a pipe, to see whether a virtual call's object can be
+    // read); failing one stops the runtime with a failed check of its own,
+    // which is no call of the save's and tests nothing of it.
+    if (result.Errors.find("Sanitizer") != std::string::npos &&
+        result.Errors.find("CHECK failed") != std::string::npos) {
+      ++runtime;
+      continue;
+    }
     if (result.ExitCode == 0) {
       EXPECT_EQ(LoadedVariant(), 2);
     } else {
@@ -148,8 +158,8 @@ TEST_P(SyscallFault, EachFailingCallLeavesTheOldFileOrCompletesTheSave) {
     }
     EXPECT_EQ(Temporaries(), std::vector<std::string>{});
   }
-  std::printf("  %s: %d calls in the save, %d failures reported, %d recovered\n", name.c_str(),
-              during, failed, during - failed);
+  std::printf("  %s: %d calls in the save, %d failures reported, %d recovered, %d the sanitizers' own\n",
+              name.c_str(), during, failed, during - failed - runtime, runtime);
   EXPECT_GT(failed, 0) << "no failing " << name << " call made the save fail";
 }
 
