@@ -88,6 +88,33 @@ xcb_connection_t* WatchTopLevelWindows() {
   return connection;
 }
 
+// The median time to each command's window, the commands alternated round
+// by round on the watched display; empty when a window did not appear.
+std::vector<double> MedianTimes(int rounds, const std::vector<std::vector<std::string>>& commands) {
+  xcb_connection_t* connection = WatchTopLevelWindows();
+  if (connection == nullptr)
+    return {};
+  std::vector<std::vector<double>> times(commands.size());
+  TProgress progress(rounds);
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      const double time = TimeToWindow(connection, commands[i]);
+      if (time < 0) {
+        std::fprintf(stderr, "round %d: no window appeared\n", round);
+        xcb_disconnect(connection);
+        return {};
+      }
+      times[i].push_back(time);
+    }
+    progress.Done(round + 1);
+  }
+  xcb_disconnect(connection);
+  std::vector<double> medians;
+  for (const std::vector<double>& series : times)
+    medians.push_back(Median(series));
+  return medians;
+}
+
 // The Windows launcher's dialog under Wine against a minimal Win32 dialog.
 int WineMain(int argc, char** argv) {
   if (argc < 5) {
@@ -95,27 +122,13 @@ int WineMain(int argc, char** argv) {
     return 2;
   }
   const int rounds = argc > 5 ? std::atoi(argv[5]) : 20;
-  xcb_connection_t* connection = WatchTopLevelWindows();
-  if (connection == nullptr)
-    return 2;
-  std::vector<double> launcher, minimal;
-  TProgress progress(rounds);
-  for (int round = 0; round < rounds; ++round) {
-    const double a = TimeToWindow(connection, {argv[2], argv[3], "-options"});
-    const double b = TimeToWindow(connection, {argv[2], argv[4]});
-    if (a < 0 || b < 0) {
-      std::fprintf(stderr, "round %d: no window appeared\n", round);
-      return 1;
-    }
-    launcher.push_back(a);
-    minimal.push_back(b);
-    progress.Done(round + 1);
-  }
-  xcb_disconnect(connection);
-  const double ratio = Median(launcher) / Median(minimal);
+  const std::vector<double> medians = MedianTimes(rounds, {{argv[2], argv[3], "-options"}, {argv[2], argv[4]}});
+  if (medians.empty())
+    return 1;
+  const double ratio = medians[0] / medians[1];
   std::printf("  Launcher.exe -options: %.1f ms; minimal Win32 dialog: %.1f ms; median ratio %.2f (goal at most %.1f); "
               "%d rounds\n",
-              Median(launcher) / 1000, Median(minimal) / 1000, ratio, Goal, rounds);
+              medians[0] / 1000, medians[1] / 1000, ratio, Goal, rounds);
   return ratio <= Goal ? 0 : 1;
 }
 
@@ -130,30 +143,16 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 4 ? std::atoi(argv[4]) : 30;
   setenv("XDG_DATA_HOME", argv[2], 1);
-  xcb_connection_t* connection = WatchTopLevelWindows();
-  if (connection == nullptr)
-    return 2;
-
-  std::vector<double> launcher, empty, text;
-  TProgress progress(rounds);
-  for (int round = 0; round < rounds; ++round) {
-    const double a = TimeToWindow(connection, {argv[1], "-options"});
-    const double b = TimeToWindow(connection, {argv[3]});
-    const double c = TimeToWindow(connection, {argv[3], "--text"});
-    if (a < 0 || b < 0 || c < 0) {
-      std::fprintf(stderr, "round %d: no window appeared\n", round);
-      return 1;
-    }
-    launcher.push_back(a);
-    empty.push_back(b);
-    text.push_back(c);
-    progress.Done(round + 1);
-  }
-  xcb_disconnect(connection);
-  const double ratio = Median(launcher) / Median(text);
+  const std::vector<double> medians =
+      MedianTimes(rounds, {{argv[1], "-options"}, {argv[3]}, {argv[3], "--text"}});
+  if (medians.empty())
+    return 1;
+  const double launcher = medians[0];
+  const double empty = medians[1];
+  const double text = medians[2];
+  const double ratio = launcher / text;
   std::printf("  Launcher -options: %.1f ms; minimal Qt window: %.1f ms empty (ratio %.2f), "
               "%.1f ms with a label (ratio %.2f, goal at most %.1f); %d rounds\n",
-              Median(launcher) / 1000, Median(empty) / 1000, Median(launcher) / Median(empty),
-              Median(text) / 1000, ratio, Goal, rounds);
+              launcher / 1000, empty / 1000, launcher / empty, text / 1000, ratio, Goal, rounds);
   return ratio <= Goal ? 0 : 1;
 }

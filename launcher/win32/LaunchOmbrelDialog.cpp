@@ -29,9 +29,6 @@ constexpr int DropDownHeight = 8 * design::ListItemHeight + 2;
 // Design pixels at 96 dots per inch as pixels at dpi, rounded.
 int Scale(int pixels, UINT dpi) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); }
 
-// The design's ASCII texts as the W functions take them.
-std::wstring Wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }
-
 // What user32 offers for DPI, where this Windows has it (Windows 10 1607 and
 // later); older ones have the system's DPI for every window.
 struct TDpiFunctions {
@@ -110,7 +107,7 @@ public:
   void SetItemIndex(int index) override { ::SendMessageW(FList, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
   // The list's own search compares whole texts and ignores letter case.
   int IndexOfText(std::string_view text) const override {
-    const std::wstring item = Wide(text);
+    const std::wstring item = platform::Widen(text);
     return static_cast<int>(::SendMessageW(FList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                            reinterpret_cast<LPARAM>(item.c_str())));
   }
@@ -123,8 +120,7 @@ public:
     const LRESULT length =
         ::SendMessageW(FList, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(length == CB_ERR ? 0 : static_cast<std::size_t>(length));
-    // The items are the design's ASCII texts.
-    return std::string(text.begin(), text.end());
+    return platform::Narrow(text);
   }
 
 private:
@@ -243,7 +239,7 @@ TLaunchOmbrelDialog::~TLaunchOmbrelDialog() {
 }
 
 void TLaunchOmbrelDialog::CreateControls() {
-  ::SetWindowTextW(FWindow, Wide(design::Caption).c_str());
+  ::SetWindowTextW(FWindow, platform::Widen(design::Caption).c_str());
   for (const design::TIndex index : CreationOrder()) {
     const design::TControl& row = design::Controls[index];
     const wchar_t* windowClass = L"STATIC";
@@ -257,7 +253,7 @@ void TLaunchOmbrelDialog::CreateControls() {
     case design::TKind::CheckBox: windowClass = L"BUTTON"; style |= BS_AUTOCHECKBOX | WS_TABSTOP; break;
     }
     // Placed and sized by LayOut; each below the ones made before it.
-    const HWND control = ::CreateWindowExW(0, windowClass, Wide(row.Text).c_str(), style, 0, 0, 0, 0, FWindow,
+    const HWND control = ::CreateWindowExW(0, windowClass, platform::Widen(row.Text).c_str(), style, 0, 0, 0, 0, FWindow,
                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(index))),
                                            ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -267,7 +263,7 @@ void TLaunchOmbrelDialog::CreateControls() {
   const auto fill = [this](design::TIndex index, auto items, int selected) {
     const HWND list = FControls[index];
     for (const std::string_view item : items)
-      ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+      ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::Widen(item).c_str()));
     ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   };
   std::vector<std::string_view> resolutions;
@@ -304,7 +300,7 @@ void TLaunchOmbrelDialog::LayOut(UINT dpi) {
     int width = Scale(row.Width, dpi);
     int height = Scale(row.Height, dpi);
     if (row.SizedToText) {
-      const std::wstring text = Wide(row.Text);
+      const std::wstring text = platform::Widen(row.Text);
       SIZE extent{};
       ::GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
       width = extent.cx;
@@ -411,7 +407,7 @@ void TLaunchOmbrelDialog::Report(const std::string& text) {
   // Owned by the dialog while it is on screen; before it shows and once it
   // has gone, the box stands alone.
   const HWND owner = FWindow != nullptr && ::IsWindowVisible(FWindow) ? FWindow : nullptr;
-  ::MessageBoxW(owner, platform::Widen(text).c_str(), Wide(ApplicationTitle).c_str(), MB_ICONERROR | MB_OK);
+  ::MessageBoxW(owner, platform::Widen(text).c_str(), platform::Widen(ApplicationTitle).c_str(), MB_ICONERROR | MB_OK);
 }
 
 void TLaunchOmbrelDialog::Run(TFormHandler handler) {

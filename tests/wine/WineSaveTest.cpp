@@ -50,15 +50,16 @@ using WineSaveKills = WineSaves;
 // it was asked to close. The file is always the old content or the new, and
 // there is never more than one temporary beside it.
 TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
-  std::random_device seed;
-  const unsigned int start = seed();
-  std::mt19937 random(start);
+  // The delays follow from one number, given with every failure so that a
+  // failing series can be run again.
+  const unsigned int series = std::random_device()();
+  std::mt19937 random(series);
   std::uniform_int_distribution<int> delay(0, 60);
   int olds = 0;
   int news = 0;
   int interrupted = 0;
   for (int round = 0; round < 100; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(start));
+    SCOPED_TRACE("round " + std::to_string(round) + " of delay series " + std::to_string(series));
     test::WriteBytes(settings.string(), Old);
     auto launcher = Start({"-options"});
     const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
