@@ -3,7 +3,7 @@
 // that much list text instead. Used by script/bench to compare with dd.
 
 #include "bench/BenchFiles.h"
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 
 #include <cstdio>
 #include <cstdlib>

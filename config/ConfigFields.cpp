@@ -1,6 +1,6 @@
 #include "config/ConfigFields.h"
 
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 #include "platform/Memory.h"
 
 #include <algorithm>
@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char* ReadErrorText = "Stream read error";
-constexpr const char* WriteErrorText = "Stream write error";
 constexpr std::uint64_t MaxLength = std::numeric_limits<std::int32_t>::max();
 
 std::int32_t ReadLength(TReadStream& stream) {
@@ -23,13 +21,13 @@ std::int32_t ReadLength(TReadStream& stream) {
 void WriteLength(TWriteStream& stream, std::uint64_t length) {
   // A longer string or list cannot be described in the file's format.
   if (length > MaxLength)
-    throw EWriteError(WriteErrorText);
+    throw EWriteError(StreamWriteErrorText);
   TFieldWriter{stream}(static_cast<std::uint32_t>(length));
 }
 
 void CheckLength(TReadStream& stream, std::size_t size) {
   if (size > stream.Remaining())
-    throw EReadError(ReadErrorText);
+    throw EReadError(StreamReadErrorText);
 }
 
 template <class Buffer> void Reserve(Buffer& bytes, std::size_t capacity) {
@@ -37,7 +35,7 @@ template <class Buffer> void Reserve(Buffer& bytes, std::size_t capacity) {
     bytes.reserve(capacity);
     platform::AdviseLargeBuffer(bytes.data(), bytes.capacity());
   } catch (const std::bad_alloc&) {
-    throw EOutOfMemory("Out of memory");
+    throw EOutOfMemory(OutOfMemoryText);
   }
 }
 
@@ -107,7 +105,7 @@ void WriteCountedString(TWriteStream& stream, const std::string& text) {
 void ReadStringListBlock(TReadStream& stream, TStringList& list) {
   const std::int32_t count = ReadLength(stream);
   if (count < 0)
-    throw EReadError(ReadErrorText);
+    throw EReadError(StreamReadErrorText);
   if (count == 0) {
     list.Clear();
     return;
@@ -118,7 +116,7 @@ void ReadStringListBlock(TReadStream& stream, TStringList& list) {
     lines.SetText(std::move(text));
     list = std::move(lines);
   } catch (const std::bad_alloc&) {
-    throw EOutOfMemory("Out of memory");
+    throw EOutOfMemory(OutOfMemoryText);
   }
 }
 

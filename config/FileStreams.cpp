@@ -1,6 +1,6 @@
 #include "config/FileStreams.h"
 
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +8,6 @@
 namespace {
 
 constexpr std::size_t BufferSize = 64 * 1024;
-constexpr const char* ReadErrorText = "Stream read error";
-constexpr const char* WriteErrorText = "Stream write error";
 
 } // namespace
 
@@ -33,7 +31,7 @@ void TReadStream::ReadBuffer(void* destination, std::size_t count) {
       const bool direct = count >= FBuffer.size();
       if (FFile->Read(direct ? next : FBuffer.data(), direct ? count : FBuffer.size(), got) ||
           got == 0)
-        throw EReadError(ReadErrorText);
+        throw EReadError(StreamReadErrorText);
       FFetched += got;
       if (direct) {
         next += got;
@@ -53,7 +51,7 @@ void TReadStream::ReadBuffer(void* destination, std::size_t count) {
 
 void TReadStream::Skip(std::uint64_t count) {
   if (count > Remaining())
-    throw EReadError(ReadErrorText);
+    throw EReadError(StreamReadErrorText);
   const std::size_t buffered = static_cast<std::size_t>(
       std::min<std::uint64_t>(count, FBufferEnd - FBufferStart));
   FBufferStart += buffered;
@@ -61,7 +59,7 @@ void TReadStream::Skip(std::uint64_t count) {
   if (count == 0)
     return;
   if (FFile->Skip(count))
-    throw EReadError(ReadErrorText);
+    throw EReadError(StreamReadErrorText);
   FFetched += count;
 }
 
@@ -78,7 +76,7 @@ void TWriteStream::WriteBuffer(const void* source, std::size_t count) {
     FlushBuffer();
   if (count >= FBuffer.capacity()) {
     if (FFile->Write(source, count))
-      throw EWriteError(WriteErrorText);
+      throw EWriteError(StreamWriteErrorText);
     return;
   }
   const char* bytes = static_cast<const char*>(source);
@@ -89,14 +87,14 @@ void TWriteStream::FlushBuffer() {
   if (FBuffer.empty())
     return;
   if (FFile->Write(FBuffer.data(), FBuffer.size()))
-    throw EWriteError(WriteErrorText);
+    throw EWriteError(StreamWriteErrorText);
   FBuffer.clear();
 }
 
 void TWriteStream::Commit() {
   FlushBuffer();
   if (FFile->Flush() || FFile->Close())
-    throw EWriteError(WriteErrorText);
+    throw EWriteError(StreamWriteErrorText);
   if (const platform::TSystemError error = FFile->Install())
     throw EFCreateError(error.Message());
 }

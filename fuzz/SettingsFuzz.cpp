@@ -4,7 +4,7 @@
 // disagree are caught as well as a crash.
 
 #include "config/CFGManager.h"
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 
 #include <cstdint>
 #include <cstdio>

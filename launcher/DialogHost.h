@@ -1,13 +1,9 @@
 #pragma once
 // How the launcher shows a window: the options dialog and an error box. Each
-// system has its own host; the direct path to the game touches none of it
-// but InitializeDialogHost.
+// system has its own host; the direct path to the game touches it only to
+// show that the game cannot start.
 
 #include <string>
-
-// Prepares the host before anything can fail, for example by telling
-// ShellRun how to show a failure where the system does not show its own.
-void InitializeDialogHost();
 
 // Shows text in a modal box with the error icon and one OK button, titled
 // title, when there is a display to show it on; returns once it is closed.

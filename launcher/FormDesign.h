@@ -86,7 +86,15 @@ inline constexpr std::array<std::pair<TIndex, TIndex>, 4> LabelFor = {{
 // accept no typed text.
 inline constexpr std::array<std::string_view, 3> ColourDepthItems = {"8", "16", "32"};
 inline constexpr std::array<std::string_view, 5> RefreshFrequencyItems = {"60", "70", "72", "75", "85"};
-inline constexpr int ScreenResolutionSelected = 6; // "1280 X 1024"
+inline constexpr std::string_view ScreenResolutionSelectedText = "1280 X 1024";
+// The row of Resolutions with that text: the selection follows the text
+// wherever the table puts it, and a text in no row does not compile.
+inline constexpr int ScreenResolutionSelected = [] {
+  for (std::size_t i = 0; i < Resolutions.size(); ++i)
+    if (Resolutions[i].Text == ScreenResolutionSelectedText)
+      return static_cast<int>(i);
+  throw "the selected resolution is not in the table";
+}();
 inline constexpr int ColourDepthSelected = -1;
 inline constexpr int RefreshFrequencySelected = -1;
 inline constexpr int ListItemHeight = 13;

@@ -1,6 +1,6 @@
 #include "launcher/LastResort.h"
 
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 #include "platform/Library.h"
 
 #include <cstdio>
@@ -12,7 +12,7 @@ TErrorReport DescribeException(const std::exception_ptr& error) {
   } catch (const Exception& e) {
     return {e.ClassName(), e.Message(), platform::ImageOffset(e.RaiseAddress())};
   } catch (const std::bad_alloc&) {
-    return {"EOutOfMemory", "Out of memory", 0};
+    return {"EOutOfMemory", OutOfMemoryText, 0};
   } catch (const std::exception& e) {
     return {"Exception", e.what(), 0};
   } catch (...) {
@@ -28,4 +28,22 @@ std::string LastResortText(const TErrorReport& report, const std::string& module
     message += '.';
   return "Exception " + report.ClassName + " in module " + moduleName + " at " + address + ".\n" +
          message + "\n";
+}
+
+std::string StandardReportText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+    return message + '.';
+  return message;
+}
+
+void RunReported(const std::function<void()>& handler,
+                 const std::function<void(const std::string& text)>& report) noexcept {
+  try {
+    handler();
+  } catch (...) {
+    try {
+      report(StandardReportText(DescribeException(std::current_exception()).Message));
+    } catch (...) {
+    }
+  }
 }

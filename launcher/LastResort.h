@@ -1,8 +1,11 @@
 #pragma once
-// The report of an error that nothing else handled.
+// The reports of errors: the standard report of an error in one of the
+// dialog's handlers, and the last-resort report of one that nothing else
+// handled.
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 
 struct TErrorReport {
@@ -18,3 +21,16 @@ TErrorReport DescribeException(const std::exception_ptr& error);
 std::string LastResortText(const TErrorReport& report, const std::string& moduleName);
 
 inline constexpr const char* LastResortTitle = "Application Error";
+
+// The standard report's caption.
+inline constexpr const char* ApplicationTitle = "Ombrel Launcher";
+
+// The message as the standard report shows it: a full stop is added when its
+// last character sorts after ".".
+std::string StandardReportText(const std::string& message);
+
+// Runs a handler for the toolkit. An error ends the handler and goes, as the
+// standard report's text, to report; nothing escapes into the toolkit's
+// event loop, not even from report itself.
+void RunReported(const std::function<void()>& handler,
+                 const std::function<void(const std::string& text)>& report) noexcept;

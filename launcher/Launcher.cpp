@@ -36,7 +36,11 @@ int RunLauncher(int argc, char** argv) {
   }
   const bool showOptions = argc == 2 && SameText(argv[1], "-options");
   if (!showOptions && runLauncherNextTime == 0) {
-    StartGame();
+    // A game that cannot start is reported, and the launcher still ends with 0.
+    if (const platform::TSystemError error = StartGame())
+      ReportStartFailure(error, [](const std::string& title, const std::string& text) {
+        ShowErrorBox(title, text, 0);
+      });
     return 0;
   }
   return RunOptionsDialog();
@@ -48,7 +52,6 @@ int main(int argc, char** argv) {
   platform::RestrictLibrarySearch();
   platform::IgnoreBrokenPipes();
   InitializeGameConsts();
-  InitializeDialogHost();
   int exitCode = 0;
   try {
     exitCode = RunLauncher(argc, argv);

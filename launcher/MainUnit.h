@@ -4,7 +4,6 @@
 
 #include "config/CFGManager.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +42,8 @@ public:
   // Ends the message loop; the dialog is destroyed after it.
   virtual void Terminate() = 0;
   virtual void OpenUrl(const std::string& url) = 0;
+  // A modal box with the error icon and one OK button.
+  virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
 };
 
 struct TLaunchOmbrelControls {
@@ -53,10 +54,38 @@ struct TLaunchOmbrelControls {
   TCheckBoxControl& RunLauncherCheckBox;
 };
 
+// The five controls as one toolkit adapts them, the shape both bindings
+// hold: each names its three adapter classes, and builds each adapter from
+// its own control.
+template <class TList, class TTrackBar, class TCheckBox> class TControlAdapters {
+public:
+  template <class TListWidget, class TTrackBarWidget, class TCheckBoxWidget>
+  TControlAdapters(TListWidget screenResolution, TListWidget colourDepth, TListWidget refreshFrequency,
+                   TTrackBarWidget joystick, TCheckBoxWidget runLauncher)
+      : FScreenResolution(screenResolution), FColourDepth(colourDepth), FRefreshFrequency(refreshFrequency),
+        FJoystick(joystick), FRunLauncher(runLauncher) {}
+  TControlAdapters(const TControlAdapters&) = delete;
+  TControlAdapters& operator=(const TControlAdapters&) = delete;
+
+  TLaunchOmbrelControls Controls() {
+    return {FScreenResolution, FColourDepth, FRefreshFrequency, FJoystick, FRunLauncher};
+  }
+
+private:
+  TList FScreenResolution;
+  TList FColourDepth;
+  TList FRefreshFrequency;
+  TTrackBar FJoystick;
+  TCheckBox FRunLauncher;
+};
+
 // Every handler may raise an Exception; the toolkit's side shows it with the
 // standard report and the dialog carries on.
 class TLaunchOmbrelForm {
 public:
+  // One of the handlers below, as a binding calls it.
+  using THandler = void (TLaunchOmbrelForm::*)();
+
   TLaunchOmbrelForm(const TLaunchOmbrelControls& controls, TDialogApplication& application);
 
   // Once the controls exist, before the dialog is first shown.
@@ -75,24 +104,3 @@ private:
   TLaunchOmbrelControls FControls;
   TDialogApplication& FApplication;
 };
-
-// Runs a handler for the toolkit. An error ends the handler and goes, as the
-// standard report's text, to report; nothing escapes into the toolkit's
-// event loop, not even from report itself.
-void RunReported(const std::function<void()>& handler,
-                 const std::function<void(const std::string& text)>& report) noexcept;
-
-using TFormHandler = void (TLaunchOmbrelForm::*)();
-
-// The message as the standard report shows it: a full stop is added when its
-// last character sorts after ".".
-std::string StandardReportText(const std::string& message);
-
-// The integer value of text: an optional sign and decimal digits, else
-// EConvertError "'<text>' is not a valid integer value".
-int StrToInt(const std::string& text);
-
-// The game's purchase page in the online store.
-std::string PurchasePageUrl();
-
-inline constexpr const char* ApplicationTitle = "Ombrel Launcher";

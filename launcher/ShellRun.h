@@ -1,19 +1,17 @@
 #pragma once
-// Starting the game.
+// Starting the game. Starting shows nothing: it returns its failure, and the
+// caller (the direct path, or the dialog after Launch!) decides how to show it.
 
+#include "platform/Errors.h"
+
+#include <functional>
 #include <string>
 
 // Starts fileName from folder, with that folder as its working folder, and
 // does not wait for it. parameters is the argument text; empty gives none.
-// Returns whether the program was started. A failure is reported as the
-// desktop's shell would: on standard error and, where the host has set one
-// and the system has not shown its own, in a message box.
-bool ShellRun(const std::string& fileName, const std::string& parameters,
-              const std::string& folder);
-
-// Shows ShellRun's failure message in a box; the host decides how.
-using TShellErrorBox = void (*)(const std::string& title, const std::string& text);
-void SetShellErrorBox(TShellErrorBox box);
+// Returns the failure; the empty error (false) when the program was started.
+platform::TSystemError ShellRun(const std::string& fileName, const std::string& parameters,
+                                const std::string& folder);
 
 // The folder of the running executable, ending in a path separator; empty
 // when the system cannot tell it.
@@ -23,7 +21,12 @@ std::string ExecutableFolder();
 inline constexpr const char* UnknownFolderText = "The launcher cannot tell its own folder";
 
 // Starts the game "Ombrel.exe" from the launcher's own folder, with no
-// parameters, through ShellRun. Nothing is started, and the failure is
-// reported as ShellRun's are, when that folder is unknown or when the game
-// file is the launcher itself.
-bool StartGame();
+// parameters, through ShellRun. Nothing is started when that folder is
+// unknown or when the game file is the launcher itself.
+platform::TSystemError StartGame();
+
+// Shows a failure to start the game as the desktop's shell would: one line
+// on standard error and, unless the system has shown one of its own, the
+// message in a box titled "Ombrel.exe", which showBox draws.
+using TShowBox = std::function<void(const std::string& title, const std::string& text)>;
+void ReportStartFailure(const platform::TSystemError& error, const TShowBox& showBox);

@@ -5,11 +5,11 @@
 
 namespace platform {
 
-TSystemError::TSystemError(std::string action, std::string subject, long code, std::string text)
-    : FAction(std::move(action)), FSubject(std::move(subject)), FCode(code), FText(std::move(text)) {}
+TSystemError::TSystemError(std::string action, std::string subject, std::string reason)
+    : FAction(std::move(action)), FSubject(std::move(subject)), FReason(std::move(reason)), FFailed(true) {}
 
 std::string TSystemError::Message() const {
-  std::string text = FText;
+  std::string text = FReason;
   while (!text.empty() && std::strchr(" \t\r\n.", text.back()) != nullptr)
     text.pop_back();
   return FAction + " \"" + FSubject + "\". " + text;

@@ -1,29 +1,37 @@
 #pragma once
-// How the platform layer reports a failure: the operating system's own code
-// and text, formed where the system call failed, with what was being done and
+// How the platform layer reports a failure: the operating system's own text
+// for it, formed where the system call failed, with what was being done and
 // to what. Every service of this folder returns one; success is the empty one.
 //
-// On Linux the code is an errno value and the text strerror's ("No such file
-// or directory"); on Windows the code is GetLastError's and the text
-// FormatMessageW's ("The system cannot find the file specified."), as UTF-8.
+// On Linux the text is strerror's for the errno value ("No such file or
+// directory"); on Windows FormatMessageW's for GetLastError's code ("The
+// system cannot find the file specified."), as UTF-8.
 
 #include <string>
 
 namespace platform {
 
+// What the platform's services fail to do, as their errors word it; the
+// reason after it is the system's.
+inline constexpr const char* OpenFileAction = "Cannot open file";
+inline constexpr const char* CreateFileAction = "Cannot create file";
+inline constexpr const char* ReadFileAction = "Cannot read file";
+inline constexpr const char* WriteFileAction = "Cannot write file";
+inline constexpr const char* OpenFolderAction = "Cannot open folder";
+inline constexpr const char* StartAction = "Cannot start";
+inline constexpr const char* LoadAction = "Cannot load";
+
 class TSystemError {
 public:
   // Success.
   TSystemError() = default;
-  // action words what failed ("Cannot open file"), subject names its object.
-  TSystemError(std::string action, std::string subject, long code, std::string text);
+  // A failure: action words what failed ("Cannot open file"), subject names
+  // its object, reason is the system's text or the launcher's own.
+  TSystemError(std::string action, std::string subject, std::string reason);
 
-  bool Failed() const noexcept { return FCode != 0; }
+  bool Failed() const noexcept { return FFailed; }
   explicit operator bool() const noexcept { return Failed(); }
-  long Code() const noexcept { return FCode; }
-  // The system's text exactly as it gave it.
-  const std::string& Text() const noexcept { return FText; }
-  // "<action> "<subject>". <text>", the text without its trailing blanks,
+  // "<action> "<subject>". <reason>", the reason without its trailing blanks,
   // line breaks and full stops.
   std::string Message() const;
 
@@ -38,8 +46,8 @@ public:
 private:
   std::string FAction;
   std::string FSubject;
-  long FCode = 0;
-  std::string FText;
+  std::string FReason;
+  bool FFailed = false;
   bool FShown = false;
 };
 

@@ -1,6 +1,7 @@
 #include "launcher/qt/LaunchOmbrelWindow.h"
 
 #include "launcher/FormDesign.h"
+#include "launcher/LastResort.h"
 #include "launcher/Resolutions.h"
 
 #include <QCheckBox>
@@ -66,19 +67,23 @@ QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The controls made so far, by their index in the design.
+using TPlaced = std::array<QWidget*, design::Controls.size()>;
+
 // A control of the design, with its name and place.
-template <class Control> Control* Place(QWidget* parent, design::TIndex index) {
+template <class Control> Control* Place(TPlaced& placed, QWidget* parent, design::TIndex index) {
   const design::TControl& row = design::Controls[index];
   auto* control = new Control(parent);
   control->setObjectName(Latin1(row.Name));
   control->setGeometry(row.Left, row.Top, row.Width, row.Height);
+  placed[index] = control;
   return control;
 }
 
 template <std::size_t N>
-QComboBox* PlaceList(QWidget* parent, design::TIndex index,
+QComboBox* PlaceList(TPlaced& placed, QWidget* parent, design::TIndex index,
                      const std::array<std::string_view, N>& items, int selected) {
-  auto* list = Place<QComboBox>(parent, index);
+  auto* list = Place<QComboBox>(placed, parent, index);
   list->setEditable(false);
   for (const std::string_view item : items)
     list->addItem(Latin1(item));
@@ -86,9 +91,9 @@ QComboBox* PlaceList(QWidget* parent, design::TIndex index,
   return list;
 }
 
-QLabel* PlaceLabel(QWidget* parent, design::TIndex index) {
+QLabel* PlaceLabel(TPlaced& placed, QWidget* parent, design::TIndex index) {
   const design::TControl& row = design::Controls[index];
-  auto* label = Place<QLabel>(parent, index);
+  auto* label = Place<QLabel>(placed, parent, index);
   label->setText(Latin1(row.Text));
   if (row.SizedToText)
     label->adjustSize();
@@ -97,8 +102,8 @@ QLabel* PlaceLabel(QWidget* parent, design::TIndex index) {
   return label;
 }
 
-QPushButton* PlaceButton(QWidget* parent, design::TIndex index) {
-  auto* button = Place<QPushButton>(parent, index);
+QPushButton* PlaceButton(TPlaced& placed, QWidget* parent, design::TIndex index) {
+  auto* button = Place<QPushButton>(placed, parent, index);
   button->setText(Latin1(design::Controls[index].Text));
   // Outside a QDialog nothing is a default button; Enter presses the
   // button that has the focus, and only that one.
@@ -145,23 +150,9 @@ private:
 
 } // namespace
 
-class TLaunchOmbrelWindow::TControls {
+class TLaunchOmbrelWindow::TControls : public TControlAdapters<TQtList, TQtTrackBar, TQtCheckBox> {
 public:
-  explicit TControls(TLaunchOmbrelWindow& window)
-      : ScreenResolution(window.ScreenResolutionComboBox), ColourDepth(window.ColourDepthComboBox),
-        RefreshFrequency(window.RefreshFrequencyComboBox), Joystick(window.JoysticTrackBar),
-        RunLauncher(window.RunLauncherCheckBox) {}
-
-  TLaunchOmbrelControls Bind() {
-    return {ScreenResolution, ColourDepth, RefreshFrequency, Joystick, RunLauncher};
-  }
-
-private:
-  TQtList ScreenResolution;
-  TQtList ColourDepth;
-  TQtList RefreshFrequency;
-  TQtTrackBar Joystick;
-  TQtCheckBox RunLauncher;
+  using TControlAdapters::TControlAdapters;
 };
 
 class TLaunchOmbrelWindow::TApplication : public TDialogApplication {
@@ -170,6 +161,11 @@ public:
   void Terminate() override { FTerminate(); }
   void OpenUrl(const std::string& url) override {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+  }
+  void ShowErrorBox(const std::string& title, const std::string& text) override {
+    QMessageBox box(QMessageBox::Critical, QString::fromLocal8Bit(title), QString::fromLocal8Bit(text),
+                    QMessageBox::Ok);
+    box.exec();
   }
 
 private:
@@ -206,27 +202,28 @@ TLaunchOmbrelWindow::TLaunchOmbrelWindow(THooks hooks) : FHooks(std::move(hooks)
   setPalette(face);
   setAutoFillBackground(true);
 
-  CloseButton = PlaceButton(this, design::CloseButton);
-  BuyButton = PlaceButton(this, design::BuyButton);
-  LaunchButton = PlaceButton(this, design::LaunchButton);
+  TPlaced placed{};
+  CloseButton = PlaceButton(placed, this, design::CloseButton);
+  BuyButton = PlaceButton(placed, this, design::BuyButton);
+  LaunchButton = PlaceButton(placed, this, design::LaunchButton);
 
-  VideoOptionsGroupBox = Place<TFramedGroupBox>(this, design::VideoOptionsGroupBox);
+  VideoOptionsGroupBox = Place<TFramedGroupBox>(placed, this, design::VideoOptionsGroupBox);
   VideoOptionsGroupBox->setTitle(Latin1(design::Controls[design::VideoOptionsGroupBox].Text));
   std::array<std::string_view, Resolutions.size()> resolutions;
   for (std::size_t i = 0; i < Resolutions.size(); ++i)
     resolutions[i] = Resolutions[i].Text;
-  ScreenResolutionComboBox = PlaceList(VideoOptionsGroupBox, design::ScreenResolutionComboBox,
+  ScreenResolutionComboBox = PlaceList(placed, VideoOptionsGroupBox, design::ScreenResolutionComboBox,
                                        resolutions, design::ScreenResolutionSelected);
-  ScreenResolutionLabel = PlaceLabel(VideoOptionsGroupBox, design::ScreenResolutionLabel);
-  ColourDepthComboBox = PlaceList(VideoOptionsGroupBox, design::ColourDepthComboBox,
+  ScreenResolutionLabel = PlaceLabel(placed, VideoOptionsGroupBox, design::ScreenResolutionLabel);
+  ColourDepthComboBox = PlaceList(placed, VideoOptionsGroupBox, design::ColourDepthComboBox,
                                   design::ColourDepthItems, design::ColourDepthSelected);
-  ColourDepthLabel = PlaceLabel(VideoOptionsGroupBox, design::ColourDepthLabel);
+  ColourDepthLabel = PlaceLabel(placed, VideoOptionsGroupBox, design::ColourDepthLabel);
   RefreshFrequencyComboBox =
-      PlaceList(VideoOptionsGroupBox, design::RefreshFrequencyComboBox,
+      PlaceList(placed, VideoOptionsGroupBox, design::RefreshFrequencyComboBox,
                 design::RefreshFrequencyItems, design::RefreshFrequencySelected);
-  RefreshFrequencyLabel = PlaceLabel(VideoOptionsGroupBox, design::RefreshFrequencyLabel);
+  RefreshFrequencyLabel = PlaceLabel(placed, VideoOptionsGroupBox, design::RefreshFrequencyLabel);
 
-  JoysticTrackBar = Place<QSlider>(this, design::JoysticTrackBar);
+  JoysticTrackBar = Place<QSlider>(placed, this, design::JoysticTrackBar);
   JoysticTrackBar->setOrientation(Qt::Horizontal);
   JoysticTrackBar->setRange(design::JoysticMinimum, design::JoysticMaximum);
   JoysticTrackBar->setValue(design::JoysticPosition);
@@ -234,26 +231,25 @@ TLaunchOmbrelWindow::TLaunchOmbrelWindow(THooks hooks) : FHooks(std::move(hooks)
   JoysticTrackBar->setPageStep(2);
   JoysticTrackBar->setTickPosition(QSlider::TicksBelow);
   JoysticTrackBar->setTickInterval(1);
-  JoysticLabel = PlaceLabel(this, design::JoysticLabel);
+  JoysticLabel = PlaceLabel(placed, this, design::JoysticLabel);
 
-  RunLauncherCheckBox = Place<QCheckBox>(this, design::RunLauncherCheckBox);
+  RunLauncherCheckBox = Place<QCheckBox>(placed, this, design::RunLauncherCheckBox);
   RunLauncherCheckBox->setText(Latin1(design::Controls[design::RunLauncherCheckBox].Text));
   RunLauncherCheckBox->setChecked(design::RunLauncherChecked);
 
   for (const auto& [label, control] : design::LabelFor)
-    findChild<QLabel*>(Latin1(design::Controls[label].Name))
-        ->setBuddy(findChild<QWidget*>(Latin1(design::Controls[control].Name)));
+    static_cast<QLabel*>(placed[label])->setBuddy(placed[control]);
   for (std::size_t i = 0; i + 1 < design::TabOrder.size(); ++i)
-    setTabOrder(findChild<QWidget*>(Latin1(design::Controls[design::TabOrder[i]].Name)),
-                findChild<QWidget*>(Latin1(design::Controls[design::TabOrder[i + 1]].Name)));
+    setTabOrder(placed[design::TabOrder[i]], placed[design::TabOrder[i + 1]]);
 
   connect(LaunchButton, &QPushButton::clicked, this, [this] { Handle(&TLaunchOmbrelForm::LaunchButtonClick); });
   connect(BuyButton, &QPushButton::clicked, this, [this] { Handle(&TLaunchOmbrelForm::BuyButtonClick); });
   connect(CloseButton, &QPushButton::clicked, this, [this] { Handle(&TLaunchOmbrelForm::CloseButtonClick); });
 
-  FControls = std::make_unique<TControls>(*this);
+  FControls = std::make_unique<TControls>(ScreenResolutionComboBox, ColourDepthComboBox, RefreshFrequencyComboBox,
+                                          JoysticTrackBar, RunLauncherCheckBox);
   FApplication = std::make_unique<TApplication>(FHooks.Terminate);
-  FForm = std::make_unique<TLaunchOmbrelForm>(FControls->Bind(), *FApplication);
+  FForm = std::make_unique<TLaunchOmbrelForm>(FControls->Controls(), *FApplication);
   Handle(&TLaunchOmbrelForm::FormCreate);
 }
 
@@ -287,6 +283,6 @@ void TLaunchOmbrelWindow::closeEvent(QCloseEvent* event) {
   FHooks.Terminate();
 }
 
-void TLaunchOmbrelWindow::Handle(TFormHandler handler) {
+void TLaunchOmbrelWindow::Handle(TLaunchOmbrelForm::THandler handler) {
   RunReported([&] { ((*FForm).*handler)(); }, FHooks.ShowError);
 }

@@ -59,7 +59,7 @@ private:
   class TApplication;
 
   // Runs a handler; an error ends it and is shown by the standard report.
-  void Handle(TFormHandler handler);
+  void Handle(TLaunchOmbrelForm::THandler handler);
 
   THooks FHooks;
   std::unique_ptr<TControls> FControls;

@@ -27,7 +27,7 @@ const platform::TSharedLibrary* OptionsModule() {
     if (folder.empty()) {
       // Not looked for elsewhere: the library path could give any module.
       std::fprintf(stderr, "%s\n",
-                   platform::TSystemError("Cannot load", name, -1, UnknownFolderText).Message().c_str());
+                   platform::TSystemError(platform::LoadAction, name, UnknownFolderText).Message().c_str());
       return static_cast<platform::TSharedLibrary*>(nullptr);
     }
     const std::string path = folder + name;
@@ -53,11 +53,6 @@ template <class Function> Function ModuleFunction(const char* symbol) {
 }
 
 } // namespace
-
-// A game that cannot start is reported, and the launcher still ends with 0.
-void InitializeDialogHost() {
-  SetShellErrorBox([](const std::string& title, const std::string& text) { ShowErrorBox(title, text, 0); });
-}
 
 void ShowErrorBox(const std::string& title, const std::string& text, int exitCode) {
   if (!DisplayConfigured())

@@ -1,5 +1,6 @@
 #include "launcher/win32/LaunchOmbrelDialog.h"
 
+#include "launcher/LastResort.h"
 #include "launcher/Resolutions.h"
 #include "launcher/win32/DialogFont.h"
 #include "platform/win32/WideText.h"
@@ -157,6 +158,10 @@ public:
   void OpenUrl(const std::string& url) override {
     ::ShellExecuteW(FDialog, L"open", platform::Widen(url).c_str(), nullptr, nullptr, SW_SHOW);
   }
+  void ShowErrorBox(const std::string& title, const std::string& text) override {
+    ::MessageBoxW(nullptr, platform::Widen(text).c_str(), platform::Widen(title).c_str(),
+                  MB_ICONERROR | MB_OK | MB_TASKMODAL);
+  }
 
 private:
   HWND& FDialog;
@@ -185,24 +190,15 @@ std::vector<design::TIndex> CreationOrder() {
 
 } // namespace
 
-class TLaunchOmbrelDialog::TBinding {
+class TLaunchOmbrelDialog::TBinding : public TControlAdapters<TWin32List, TWin32TrackBar, TWin32CheckBox> {
 public:
   explicit TBinding(TLaunchOmbrelDialog& dialog)
-      : ScreenResolution(dialog.FControls[design::ScreenResolutionComboBox]),
-        ColourDepth(dialog.FControls[design::ColourDepthComboBox]),
-        RefreshFrequency(dialog.FControls[design::RefreshFrequencyComboBox]),
-        Joystick(dialog.FControls[design::JoysticTrackBar]),
-        RunLauncher(dialog.FControls[design::RunLauncherCheckBox]), Application(dialog.FWindow) {}
+      : TControlAdapters(dialog.FControls[design::ScreenResolutionComboBox],
+                         dialog.FControls[design::ColourDepthComboBox],
+                         dialog.FControls[design::RefreshFrequencyComboBox],
+                         dialog.FControls[design::JoysticTrackBar], dialog.FControls[design::RunLauncherCheckBox]),
+        Application(dialog.FWindow) {}
 
-  TLaunchOmbrelControls Controls() {
-    return {ScreenResolution, ColourDepth, RefreshFrequency, Joystick, RunLauncher};
-  }
-
-  TWin32List ScreenResolution;
-  TWin32List ColourDepth;
-  TWin32List RefreshFrequency;
-  TWin32TrackBar Joystick;
-  TWin32CheckBox RunLauncher;
   TWin32Application Application;
 };
 
@@ -410,7 +406,7 @@ void TLaunchOmbrelDialog::Report(const std::string& text) {
   ::MessageBoxW(owner, platform::Widen(text).c_str(), platform::Widen(ApplicationTitle).c_str(), MB_ICONERROR | MB_OK);
 }
 
-void TLaunchOmbrelDialog::Run(TFormHandler handler) {
+void TLaunchOmbrelDialog::Run(TLaunchOmbrelForm::THandler handler) {
   RunReported([&] { ((*FForm).*handler)(); }, [this](const std::string& text) { Report(text); });
 }
 

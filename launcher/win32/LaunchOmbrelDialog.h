@@ -39,7 +39,7 @@ private:
   void LayOut(UINT dpi);
   void FitListHeights();
   void Report(const std::string& text);
-  void Run(TFormHandler handler);
+  void Run(TLaunchOmbrelForm::THandler handler);
 
   HWND FWindow = nullptr;
   UINT FDpi = 96;

@@ -17,8 +17,6 @@ namespace platform {
 namespace {
 
 constexpr int MaxSymbolicLinks = 40;
-constexpr const char* OpenAction = "Cannot open file";
-constexpr const char* CreateAction = "Cannot create file";
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -128,13 +126,13 @@ public:
         return {};
       }
       if (errno != EINTR)
-        return PosixError("Cannot read file", {}, errno);
+        return PosixError(ReadFileAction, {}, errno);
     }
   }
 
   TSystemError Skip(std::uint64_t count) override {
     if (::lseek(FHandle, static_cast<off_t>(count), SEEK_CUR) < 0)
-      return PosixError("Cannot read file", {}, errno);
+      return PosixError(ReadFileAction, {}, errno);
     return {};
   }
 
@@ -206,15 +204,15 @@ TSystemError TPosixReplacement::Begin(const std::string& path) {
   FPath = path;
   FTargetPath = path;
   if (const int code = ResolveLinks(FTargetPath))
-    return PosixError(CreateAction, FPath, code);
+    return PosixError(CreateFileAction, FPath, code);
 
   FReplacing = ::stat(FTargetPath.c_str(), &FOld) == 0;
   if (FReplacing && S_ISDIR(FOld.st_mode))
-    return PosixError(CreateAction, FPath, EISDIR);
+    return PosixError(CreateFileAction, FPath, EISDIR);
   // A file the user may not write stays as it is, as writing it in place
   // would refuse; the rename alone would not.
   if (FReplacing && ::access(FTargetPath.c_str(), W_OK) != 0)
-    return PosixError(CreateAction, FPath, errno);
+    return PosixError(CreateFileAction, FPath, errno);
 
   const std::string folder = FolderOf(FTargetPath);
   const std::string name = FTargetPath.substr(folder.size());
@@ -229,7 +227,7 @@ TSystemError TPosixReplacement::Begin(const std::string& path) {
       // A folder the user may not write, holding a file the user may.
       if (errno == EACCES && FReplacing && S_ISREG(FOld.st_mode))
         return BeginInPlace();
-      return PosixError(CreateAction, FPath, errno);
+      return PosixError(CreateFileAction, FPath, errno);
     }
     // The lock marks the temporary as in use until the save has ended; it is
     // held on a descriptor of its own, so that closing the written one is
@@ -247,18 +245,18 @@ TSystemError TPosixReplacement::Begin(const std::string& path) {
     FTemporaryPath = std::move(temporary);
     return {};
   }
-  return PosixError(CreateAction, FPath, EEXIST);
+  return PosixError(CreateFileAction, FPath, EEXIST);
 }
 
 TSystemError TPosixReplacement::BeginInPlace() {
   const int handle = ::open(FTargetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
   if (handle < 0)
-    return PosixError(CreateAction, FPath, errno);
+    return PosixError(CreateFileAction, FPath, errno);
   struct stat info {};
   if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
     const int code = S_ISREG(info.st_mode) ? errno : EINVAL;
     ::close(handle);
-    return PosixError(CreateAction, FPath, code);
+    return PosixError(CreateFileAction, FPath, code);
   }
   FHandle = handle;
   FInPlace = true;
@@ -276,7 +274,7 @@ TSystemError TPosixReplacement::KeepAttributes() {
   // change its owner, the file itself can still be written.
   if (code == EPERM)
     return BeginInPlace();
-  return PosixError(CreateAction, FPath, code);
+  return PosixError(CreateFileAction, FPath, code);
 }
 
 TSystemError TPosixReplacement::Write(const void* data, std::size_t count) {
@@ -285,7 +283,7 @@ TSystemError TPosixReplacement::Write(const void* data, std::size_t count) {
     try {
       FInPlaceContent.append(next, count);
     } catch (const std::bad_alloc&) {
-      return PosixError("Cannot write file", FPath, ENOMEM);
+      return PosixError(WriteFileAction, FPath, ENOMEM);
     }
     return {};
   }
@@ -294,10 +292,10 @@ TSystemError TPosixReplacement::Write(const void* data, std::size_t count) {
     if (written < 0) {
       if (errno == EINTR)
         continue;
-      return PosixError("Cannot write file", FTemporaryPath, errno);
+      return PosixError(WriteFileAction, FTemporaryPath, errno);
     }
     if (written == 0)
-      return PosixError("Cannot write file", FTemporaryPath, EIO);
+      return PosixError(WriteFileAction, FTemporaryPath, EIO);
     next += written;
     count -= static_cast<std::size_t>(written);
   }
@@ -311,7 +309,7 @@ TSystemError TPosixReplacement::Flush() {
   if (code == 0)
     return {};
   Discard();
-  return PosixError("Cannot write file", FPath, code);
+  return PosixError(WriteFileAction, FPath, code);
 }
 
 TSystemError TPosixReplacement::Close() {
@@ -321,7 +319,7 @@ TSystemError TPosixReplacement::Close() {
   if (code == 0)
     return {};
   Discard();
-  return PosixError("Cannot write file", FPath, code);
+  return PosixError(WriteFileAction, FPath, code);
 }
 
 // The room is reserved first, so that a full disk fails before a byte of
@@ -351,7 +349,7 @@ TSystemError TPosixReplacement::Install() {
   if (::rename(FTemporaryPath.c_str(), FTargetPath.c_str()) != 0) {
     const int code = errno;
     Discard();
-    return PosixError(CreateAction, FPath, code);
+    return PosixError(CreateFileAction, FPath, code);
   }
   FTemporaryPath.clear();
   ReleaseLock();
@@ -373,19 +371,19 @@ TSystemError TPosixFileSystem::OpenForReading(const std::string& path, std::uniq
   // below could refuse it. Reading a regular file never blocks anyway.
   const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (handle < 0)
-    return PosixError(OpenAction, path, errno);
+    return PosixError(OpenFileAction, path, errno);
   struct stat info {};
   if (::fstat(handle, &info) != 0) {
     const int code = errno;
     ::close(handle);
-    return PosixError(OpenAction, path, code);
+    return PosixError(OpenFileAction, path, code);
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(handle);
     if (S_ISDIR(info.st_mode))
-      return PosixError(OpenAction, path, EISDIR);
+      return PosixError(OpenFileAction, path, EISDIR);
     // A FIFO, a socket or a device is no settings file.
-    return TSystemError(OpenAction, path, EINVAL, "Not a regular file");
+    return TSystemError(OpenFileAction, path, "Not a regular file");
   }
   file = std::make_unique<TPosixInputFile>(handle, static_cast<std::uint64_t>(info.st_size));
   return {};

@@ -1,6 +1,8 @@
 #include "platform/Folders.h"
 
+#include "platform/posix/UserAccount.h"
 #include "platform/posix/WindowsPrograms.h"
+#include "platform/posix/WinePrefix.h"
 
 #include <cstdlib>
 #include <unistd.h>

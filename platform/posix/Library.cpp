@@ -17,7 +17,7 @@ TSystemError TSharedLibrary::Open(const std::string& path) {
     return {};
   // dlerror has no code of its own; its text names the file and the reason.
   const char* reason = ::dlerror();
-  return TSystemError("Cannot load", path, -1, reason != nullptr ? reason : "unknown error");
+  return TSystemError(LoadAction, path, reason != nullptr ? reason : "unknown error");
 }
 
 TSystemError TSharedLibrary::OpenSystem(const std::string& name) { return Open(name); }

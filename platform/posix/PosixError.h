@@ -9,7 +9,7 @@
 namespace platform {
 
 inline TSystemError PosixError(const char* action, const std::string& subject, int code) {
-  return TSystemError(action, subject, code, std::strerror(code));
+  return TSystemError(action, subject, std::strerror(code));
 }
 
 } // namespace platform

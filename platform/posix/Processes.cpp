@@ -35,8 +35,6 @@ std::vector<std::string> SplitAtBlanks(const std::string& text) {
   return words;
 }
 
-constexpr const char* StartAction = "Cannot start";
-
 // posix_spawn runs a folder or a file without the execute bit as readily as
 // it fails on them, depending on the C library; say what is wrong up front.
 int CheckProgram(const std::string& path) {
@@ -105,7 +103,7 @@ TSystemError StartProgram(const std::string& fileName, const std::string& parame
   const int folderHandle = ::open(folder.empty() ? "." : folder.c_str(),
                                   O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folderHandle < 0)
-    return PosixError("Cannot open folder", folder, errno);
+    return PosixError(OpenFolderAction, folder, errno);
   ::close(folderHandle);
 
   const std::string path = folder + fileName;
@@ -126,11 +124,11 @@ TSystemError StartProgram(const std::string& fileName, const std::string& parame
   if (posix::IsWindowsProgram(path)) {
     program = posix::WineLoader();
     if (program.empty())
-      return TSystemError(StartAction, path, ENOENT,
+      return TSystemError(StartAction, path,
                           "It is a Windows program, which needs Wine, and Wine is not installed "
                           "(to install it: apt install wine)");
     if (const int code = CheckProgram(program))
-      return TSystemError(StartAction, path, code,
+      return TSystemError(StartAction, path,
                           "It is a Windows program, which needs Wine, and the Wine program \"" + program +
                               "\" cannot be started: " + std::strerror(code) +
                               " (to install Wine: apt install wine)");
@@ -152,7 +150,7 @@ TSystemError StartProgram(const std::string& fileName, const std::string& parame
     return PosixError(StartAction, path, code);
   const std::string file = absolute(program);
   if (file.empty())
-    return PosixError("Cannot open folder", folder, errno);
+    return PosixError(OpenFolderAction, folder, errno);
   pid_t child = 0;
   if (const int code = ::posix_spawn(&child, file.c_str(), settings.Actions(),
                                      settings.Attributes(), argv.data(), environ))

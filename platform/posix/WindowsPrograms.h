@@ -1,6 +1,6 @@
 #pragma once
 // Windows programs on Linux, which Wine runs: telling one from a native
-// program, finding Wine, and where Wine keeps the files of the Windows user.
+// program, and finding Wine.
 
 #include <string>
 
@@ -15,22 +15,5 @@ bool IsWindowsProgram(const std::string& path);
 // set (a path, or a bare name looked for on $PATH), else "wine" found on
 // $PATH; empty when none is found.
 std::string WineLoader();
-
-// The Wine prefix, the folder that holds the Windows installation Wine runs
-// programs in: $WINEPREFIX when set, else ".wine" in the home folder.
-std::string WinePrefix();
-
-// The folder that Wine gives programs of the prefix as the user's roaming
-// application data, as a Linux path, without a trailing separator: the
-// prefix's own record of it (the "AppData" shell folder in user.reg), else
-// Wine's default "C:\users\<user>\AppData\Roaming", with drive C: taken
-// from the prefix's record of its drives (dosdevices/c:), else drive_c.
-// Nothing is created: a prefix that Wine has not made yet gives the path
-// that Wine will make.
-std::string WineAppDataFolder(const std::string& prefix);
-
-// The current user's home folder: $HOME when absolute, else the password
-// database's; empty when neither is known.
-std::string HomeFolder();
 
 } // namespace platform::posix

@@ -16,8 +16,6 @@ namespace platform {
 
 namespace {
 
-constexpr const char* OpenAction = "Cannot open file";
-constexpr const char* CreateAction = "Cannot create file";
 // ReadFile and WriteFile take 32-bit counts.
 constexpr std::size_t MaxTransfer = 1u << 30;
 
@@ -139,7 +137,7 @@ public:
   TSystemError Read(void* buffer, std::size_t count, std::size_t& got) override {
     DWORD read = 0;
     if (!::ReadFile(FHandle, buffer, static_cast<DWORD>(std::min(count, MaxTransfer)), &read, nullptr))
-      return LastWin32Error("Cannot read file", {});
+      return LastWin32Error(ReadFileAction, {});
     got = read;
     return {};
   }
@@ -148,7 +146,7 @@ public:
     LARGE_INTEGER distance{};
     distance.QuadPart = static_cast<LONGLONG>(count);
     if (!::SetFilePointerEx(FHandle, distance, nullptr, FILE_CURRENT))
-      return LastWin32Error("Cannot read file", {});
+      return LastWin32Error(ReadFileAction, {});
     return {};
   }
 
@@ -204,7 +202,7 @@ TSystemError TWin32Replacement::Failed(const char* action, const std::string& su
 TSystemError TWin32Replacement::Begin(const std::string& path) {
   FPath = path;
   std::wstring wide;
-  if (const TSystemError error = ToSystemPath(CreateAction, path, wide))
+  if (const TSystemError error = ToSystemPath(CreateFileAction, path, wide))
     return error;
   FTargetPath = ResolveLinks(path);
   const std::wstring target = Wide(FTargetPath);
@@ -214,7 +212,7 @@ TSystemError TWin32Replacement::Begin(const std::string& path) {
   // A folder, or a read-only file, which writing in place would refuse. (The
   // attribute is checked itself: Wine run by root would write the file.)
   if (replacing && (FOldAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-    return Win32Error(CreateAction, FPath, ERROR_ACCESS_DENIED);
+    return Win32Error(CreateFileAction, FPath, ERROR_ACCESS_DENIED);
   if (replacing) {
     // Writing the old file in place would fail while another program holds
     // it open; so does the replacement, up front, once a passing hold is over.
@@ -227,7 +225,7 @@ TSystemError TWin32Replacement::Begin(const std::string& path) {
       return true;
     });
     if (code != 0)
-      return Win32Error(CreateAction, FPath, code);
+      return Win32Error(CreateFileAction, FPath, code);
   }
 
   const std::string folder = FolderOf(FTargetPath);
@@ -241,7 +239,7 @@ TSystemError TWin32Replacement::Begin(const std::string& path) {
     if (file == INVALID_HANDLE_VALUE) {
       if (::GetLastError() == ERROR_FILE_EXISTS)
         continue;
-      return LastWin32Error(CreateAction, FPath);
+      return LastWin32Error(CreateFileAction, FPath);
     }
     // The lock marks the temporary in use until the save has ended: it keeps
     // other saves from deleting it, yet lets this one rename it. Its delete
@@ -254,14 +252,14 @@ TSystemError TWin32Replacement::Begin(const std::string& path) {
       const DWORD code = ::GetLastError();
       ::CloseHandle(file);
       ::DeleteFileW(wideTemporary.c_str());
-      return Win32Error(CreateAction, temporary, code);
+      return Win32Error(CreateFileAction, temporary, code);
     }
     FHandle = file;
     FLockHandle = lock;
     FTemporaryPath = std::move(temporary);
     return {};
   }
-  return Win32Error(CreateAction, FPath, ERROR_FILE_EXISTS);
+  return Win32Error(CreateFileAction, FPath, ERROR_FILE_EXISTS);
 }
 
 TSystemError TWin32Replacement::KeepAttributes() {
@@ -272,7 +270,7 @@ TSystemError TWin32Replacement::KeepAttributes() {
   information.FileAttributes = FOldAttributes & KeptAttributes;
   if (::SetFileInformationByHandle(FHandle, FileBasicInfo, &information, sizeof information))
     return {};
-  return Failed(CreateAction, FTemporaryPath, ::GetLastError());
+  return Failed(CreateFileAction, FTemporaryPath, ::GetLastError());
 }
 
 TSystemError TWin32Replacement::Write(const void* data, std::size_t count) {
@@ -280,9 +278,9 @@ TSystemError TWin32Replacement::Write(const void* data, std::size_t count) {
   while (count > 0) {
     DWORD written = 0;
     if (!::WriteFile(FHandle, next, static_cast<DWORD>(std::min(count, MaxTransfer)), &written, nullptr))
-      return LastWin32Error("Cannot write file", FTemporaryPath);
+      return LastWin32Error(WriteFileAction, FTemporaryPath);
     if (written == 0)
-      return Win32Error("Cannot write file", FTemporaryPath, ERROR_WRITE_FAULT);
+      return Win32Error(WriteFileAction, FTemporaryPath, ERROR_WRITE_FAULT);
     next += written;
     count -= written;
   }
@@ -292,7 +290,7 @@ TSystemError TWin32Replacement::Write(const void* data, std::size_t count) {
 TSystemError TWin32Replacement::Flush() {
   if (::FlushFileBuffers(FHandle))
     return {};
-  return Failed("Cannot write file", FPath, ::GetLastError());
+  return Failed(WriteFileAction, FPath, ::GetLastError());
 }
 
 TSystemError TWin32Replacement::Close() {
@@ -300,7 +298,7 @@ TSystemError TWin32Replacement::Close() {
   FHandle = INVALID_HANDLE_VALUE;
   if (closed)
     return {};
-  return Failed("Cannot write file", FPath, ::GetLastError());
+  return Failed(WriteFileAction, FPath, ::GetLastError());
 }
 
 TSystemError TWin32Replacement::Install() {
@@ -317,7 +315,7 @@ TSystemError TWin32Replacement::Install() {
     const bool targetRefused = probe == INVALID_HANDLE_VALUE && HeldByAnother(::GetLastError());
     if (probe != INVALID_HANDLE_VALUE)
       ::CloseHandle(probe);
-    return Failed(CreateAction, HeldByAnother(code) && !targetRefused ? FTemporaryPath : FPath, code);
+    return Failed(CreateFileAction, HeldByAnother(code) && !targetRefused ? FTemporaryPath : FPath, code);
   }
   FTemporaryPath.clear();
   ::CloseHandle(FLockHandle);
@@ -336,7 +334,7 @@ public:
 
 TSystemError TWin32FileSystem::OpenForReading(const std::string& path, std::unique_ptr<TInputFile>& file) {
   std::wstring wide;
-  if (const TSystemError error = ToSystemPath(OpenAction, path, wide))
+  if (const TSystemError error = ToSystemPath(OpenFileAction, path, wide))
     return error;
   // Not shared: no other program may open it while it is read; one that
   // holds it for a moment is waited out.
@@ -347,7 +345,7 @@ TSystemError TWin32FileSystem::OpenForReading(const std::string& path, std::uniq
     return opened != INVALID_HANDLE_VALUE;
   });
   if (code != 0)
-    return Win32Error(OpenAction, path, code);
+    return Win32Error(OpenFileAction, path, code);
   LARGE_INTEGER size{};
   std::uint64_t bytes = 0;
   if (::GetFileType(opened) == FILE_TYPE_DISK && ::GetFileSizeEx(opened, &size))

@@ -37,13 +37,13 @@ TSharedLibrary::~TSharedLibrary() {
 
 TSystemError TSharedLibrary::Open(const std::string& path) {
   std::wstring wide;
-  if (const TSystemError error = ToSystemPath("Cannot load", path, wide))
+  if (const TSystemError error = ToSystemPath(LoadAction, path, wide))
     return error;
   // Named by its full path: only what that library needs comes from its folder.
   FHandle = LoadWithFlags(wide, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (FHandle != nullptr)
     return {};
-  return LastWin32Error("Cannot load", path);
+  return LastWin32Error(LoadAction, path);
 }
 
 TSystemError TSharedLibrary::OpenSystem(const std::string& name) {
@@ -51,7 +51,7 @@ TSystemError TSharedLibrary::OpenSystem(const std::string& name) {
   FHandle = LoadWithFlags(Widen(name), LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (FHandle != nullptr)
     return {};
-  return LastWin32Error("Cannot load", name);
+  return LastWin32Error(LoadAction, name);
 }
 
 void* TSharedLibrary::Symbol(const char* name) const {

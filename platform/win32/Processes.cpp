@@ -61,18 +61,18 @@ TSystemError StartProgram(const std::string& fileName, const std::string& parame
   std::wstring wideFile;
   std::wstring wideParameters;
   if (!Widen(folder, wideFolder) || !SystemPath(folder.empty() ? "." : folder, systemFolder))
-    return Win32Error("Cannot open folder", folder, ERROR_NO_UNICODE_TRANSLATION);
+    return Win32Error(OpenFolderAction, folder, ERROR_NO_UNICODE_TRANSLATION);
   const std::string path = folder + fileName;
   if (!Widen(fileName, wideFile) || !Widen(parameters, wideParameters))
-    return Win32Error("Cannot start", path, ERROR_NO_UNICODE_TRANSLATION);
+    return Win32Error(StartAction, path, ERROR_NO_UNICODE_TRANSLATION);
   const DWORD attributes = ::GetFileAttributesW(systemFolder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
-    return LastWin32Error("Cannot open folder", folder);
+    return LastWin32Error(OpenFolderAction, folder);
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-    return Win32Error("Cannot open folder", folder, ERROR_DIRECTORY);
+    return Win32Error(OpenFolderAction, folder, ERROR_DIRECTORY);
   const std::wstring shellFolder = folder.empty() ? std::wstring() : ShellFolder(wideFolder, wideFile.size());
   if (!folder.empty() && shellFolder.empty())
-    return Win32Error("Cannot start", path, ERROR_FILENAME_EXCED_RANGE);
+    return Win32Error(StartAction, path, ERROR_FILENAME_EXCED_RANGE);
 
   // COM is not initialised for the shell: for a program file named by its
   // full path the shell needs no COM handler, and under Wine setting up an
@@ -93,7 +93,7 @@ TSystemError StartProgram(const std::string& fileName, const std::string& parame
   if (started && reinterpret_cast<std::uintptr_t>(info.hInstApp) > 32)
     return {};
   // The shell has said why in a box of its own.
-  return Win32Error("Cannot start", path, ShellFailure(info.hInstApp, code)).MarkShown();
+  return Win32Error(StartAction, path, ShellFailure(info.hInstApp, code)).MarkShown();
 }
 
 } // namespace platform

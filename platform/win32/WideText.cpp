@@ -26,6 +26,17 @@ bool ToWide(std::string_view text, std::wstring& wide, DWORD flags) {
 
 } // namespace
 
+std::string SystemText(unsigned long code) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string result = length > 0 && text != nullptr ? Narrow(std::wstring_view(text, length))
+                                                     : "Error " + std::to_string(code);
+  ::LocalFree(text);
+  return result;
+}
+
 bool Widen(std::string_view text, std::wstring& wide) { return ToWide(text, wide, MB_ERR_INVALID_CHARS); }
 
 std::wstring Widen(std::string_view text) {

@@ -1,7 +1,8 @@
 #pragma once
 // The program holds text, paths among them, as UTF-8; Windows' own functions
 // take UTF-16. These convert at that edge, so that any user name and folder
-// reaches the system as the player wrote it.
+// reaches the system as the player wrote it. The one header of this folder
+// for Windows code outside it too: the launcher's Win32 dialog and host.
 
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ bool Widen(std::string_view text, std::wstring& wide);
 std::wstring Widen(std::string_view text);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Narrow(std::wstring_view text);
+
+// The system's text for a GetLastError code, in the user's language, as
+// UTF-8 ("The system cannot find the file specified.").
+std::string SystemText(unsigned long code);
 
 // A path in the form that file functions take at any length: an absolute
 // path made full ("C:\Games\..\x" is "C:\x") and prefixed "\\?\" (a share

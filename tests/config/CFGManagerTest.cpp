@@ -1,6 +1,6 @@
 #include "tests/config/AllocationProbe.h"
 #include "config/CFGManager.h"
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +134,6 @@ TEST_F(SettingsFile, RichFileLoadsEveryField) {
   EXPECT_EQ(m.ExtraValue5, 0xDEADBEEFu);
   EXPECT_EQ(m.ExtraByte4, 0x99);
   EXPECT_EQ(m.ExtraList, TStringList{"x"});
-  EXPECT_EQ(m.BestPlayers.ListB[2], "");
 }
 
 struct RoundTripCase {

@@ -5,7 +5,7 @@
 // beneath each of these are failed on Linux under strace, in tests/posix.)
 
 #include "config/CFGManager.h"
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TestSupport.h"
 

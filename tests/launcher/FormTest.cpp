@@ -2,8 +2,9 @@
 // what it shows of a settings file, what it writes back, and when.
 
 #include "game/GameConsts.h"
+#include "launcher/LastResort.h"
 #include "launcher/MainUnit.h"
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,12 @@ class TFakeApplication : public TDialogApplication {
 public:
   void Terminate() override { ++Terminations; }
   void OpenUrl(const std::string& url) override { Urls.push_back(url); }
+  void ShowErrorBox(const std::string& title, const std::string& text) override {
+    Boxes.push_back(title + ": " + text);
+  }
   int Terminations = 0;
   std::vector<std::string> Urls;
+  std::vector<std::string> Boxes;
 };
 
 class Form : public testing::Test {
@@ -89,7 +94,7 @@ protected:
   void TearDown() override { FinalizeGameConsts(); }
 
   // A handler run as a binding runs it: an error becomes a report.
-  void Run(TFormHandler handler) {
+  void Run(TLaunchOmbrelForm::THandler handler) {
     RunReported([&] { (form.*handler)(); },
                 [this](const std::string& text) { reports.push_back(text); });
   }
@@ -167,6 +172,7 @@ TEST_F(Form, LaunchSavesOnceStartsTheGameAndSwitchesOffTheLastSave) {
   EXPECT_EQ(application.Terminations, 1);
   EXPECT_EQ(test::ReadBytes(settings), SettingsFile({1024, 768, 32, 60, 47, 5, 1}));
   EXPECT_TRUE(GameStarted(10));
+  EXPECT_EQ(application.Boxes, std::vector<std::string>{});
 
   // The destruction after Launch! saves nothing more.
   std::filesystem::remove(settings);

@@ -1,8 +1,9 @@
 // The dialog's behaviour that needs no window: the resolution table, the
 // integer conversion and the standard report's text.
 
-#include "platform/Exceptions.h"
-#include "launcher/MainUnit.h"
+#include "config/Exceptions.h"
+#include "launcher/Conversions.h"
+#include "launcher/LastResort.h"
 #include "launcher/Resolutions.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // CI, so failures are made with means that permission bits cannot bypass.
 
 #include "config/CFGManager.h"
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

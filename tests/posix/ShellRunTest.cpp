@@ -1,13 +1,11 @@
-// Starting the game when it cannot be started: each case names the file or
-// folder and the system's reason on standard error, and returns at once.
+// Starting the game when it cannot be started: each case returns at once,
+// with a failure that names the file or folder and the system's reason.
 
 #include "launcher/ShellRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -16,35 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Standard error, redirected to a file for one scope.
-class TCapturedErrors {
-public:
-  explicit TCapturedErrors(const std::string& path) : FPath(path) {
-    std::fflush(stderr);
-    FSaved = ::dup(2);
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ::dup2(file, 2);
-    ::close(file);
-  }
-  ~TCapturedErrors() { Restore(); }
-  std::string Text() {
-    Restore();
-    return test::ReadBytes(FPath);
-  }
-
-private:
-  void Restore() {
-    if (FSaved < 0)
-      return;
-    std::fflush(stderr);
-    ::dup2(FSaved, 2);
-    ::close(FSaved);
-    FSaved = -1;
-  }
-  std::string FPath;
-  int FSaved = -1;
-};
 
 struct StartCase {
   const char* name;
@@ -55,15 +24,15 @@ struct StartCase {
 
 class ShellRunFailure : public testing::TestWithParam<StartCase> {};
 
-TEST_P(ShellRunFailure, NamesWhatIsWrongAndReturnsFalse) {
+TEST_P(ShellRunFailure, NamesWhatIsWrong) {
   test::TTempFolder folder;
   const std::string from = GetParam().arrange(folder);
-  TCapturedErrors errors(folder.File("stderr"));
-  const bool started = ShellRun("Ombrel.exe", "", from);
+  const platform::TSystemError error = ShellRun("Ombrel.exe", "", from);
   std::string expected = GetParam().message;
   expected.replace(expected.find("%s"), 2, folder.Folder());
-  EXPECT_FALSE(started);
-  EXPECT_EQ(errors.Text(), expected + "\n");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error.Message(), expected);
+  EXPECT_FALSE(error.Shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(

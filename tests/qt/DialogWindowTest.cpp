@@ -57,15 +57,15 @@ protected:
     if (found.ExitCode != 0 || found.Output.empty())
       return {};
     const std::string window = found.Output.substr(0, found.Output.find('\n'));
-    // Keys go to the focused window: wait until the server says it is ours,
-    // then give the toolkit a moment to put the focus on Close.
-    for (int tries = 0; tries < 100; ++tries) {
-      Xdotool({"windowfocus", "--sync", window});
-      if (Xdotool({"getwindowfocus"}).Output == window + "\n")
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Keys go to the focused window: the server gives it the focus and
+    // returns once it has (--sync). The toolkit hears of the focus before
+    // it hears of any key pressed after, on the same connection, so that
+    // the first key finds the focus on Close.
+    if (Xdotool({"windowfocus", "--sync", window}, 10).ExitCode != 0 ||
+        Xdotool({"getwindowfocus"}).Output != window + "\n") {
+      ADD_FAILURE() << "the window \"" << title << "\" never had the keyboard focus";
+      return {};
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return window;
   }
 
@@ -246,6 +246,21 @@ TEST_F(DialogWindow, AGameThatCannotStartIsReportedInABox) {
   Xdotool({"key", "Return"});
   EXPECT_EQ(launcher->Wait(15), 0);
   EXPECT_NE(launcher->Errors().find("Cannot start"), std::string::npos) << launcher->Errors();
+}
+
+// After Launch! the dialog shows the failure; the launcher ends once the
+// box is closed, with the settings saved.
+TEST_F(DialogWindow, AGameThatCannotStartAfterLaunchIsReportedInABox) {
+  std::filesystem::remove(game / "Ombrel.exe");
+  const auto launcher = OpenWindow({"-options"}, "Launch Tavelune!");
+  ASSERT_TRUE(launcher);
+  Xdotool({"key", "Tab", "Tab", "Return"}); // from Close to Launch!
+  ASSERT_FALSE(WaitForWindow("Ombrel.exe").empty()) << launcher->Errors();
+  EXPECT_EQ(launcher->Wait(0.5), -1) << "the launcher did not wait for OK";
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(launcher->Wait(15), 0);
+  EXPECT_NE(launcher->Errors().find("Cannot start"), std::string::npos) << launcher->Errors();
+  EXPECT_EQ(test::ReadBytes(settings), Saved);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ bool TFaultyFileSystem::Fails(const char* call) {
 }
 
 TSystemError TFaultyFileSystem::Fault(const char* action, const std::string& path) {
-  return TSystemError(action, path, 1, "Injected failure");
+  return TSystemError(action, path, "Injected failure");
 }
 
 TSystemError TFaultyFileSystem::OpenForReading(const std::string& path, std::unique_ptr<platform::TInputFile>& file) {

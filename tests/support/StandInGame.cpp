@@ -1,39 +1,56 @@
-// Stands in for the game on every system: writes the folder it was started
-// in, its arguments and, where there is a Windows application-data folder
-// (%APPDATA%, as Windows and Wine give it), the settings file it finds there
-// in hexadecimal, one "key=value" a line, to the file named by GAME_REPORT.
+// Stands in for the game "Ombrel.exe" in the tests, the benchmarks and the
+// demo, built for each system (on Windows a GUI program, as the game is).
+//  - With LAUNCH_STAMP set, its first work is to stamp that file (the
+//    start-up benchmarks time its appearance).
+//  - With GAME_REPORT set, it writes what it was started with to that file,
+//    one "key=value" a line: its folder, its arguments, the process as the
+//    system shows it and, where there is a Windows application-data folder
+//    (%APPDATA%, as Windows and Wine give it), the settings file it finds
+//    there in hexadecimal.
 
-#include <cstdio>
+#include "tests/support/StandInGame.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+namespace {
+
+// The settings file the Windows game reads, in hexadecimal; "none" when
+// there is none.
+std::string SettingsInHex(const std::string& appData) {
+  const std::string settings = appData + "\\Tavelune\\GameCfg.cfg";
+  const std::filesystem::path path(std::u8string(settings.begin(), settings.end()));
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return "none";
+  std::string hex;
+  for (char c; in.get(c);) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    hex += Digits[static_cast<unsigned char>(c) >> 4];
+    hex += Digits[static_cast<unsigned char>(c) & 15];
+  }
+  return in.bad() ? "none" : hex;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-  const char* report = std::getenv("GAME_REPORT");
-  if (report == nullptr)
+  if (const char* stamp = std::getenv("LAUNCH_STAMP"))
+    return standin::WriteStamp(stamp) ? 0 : 1;
+  std::string report;
+  if (!standin::Environment("GAME_REPORT", report))
     return 2;
-  // UTF-8 on every system, whatever Windows' ANSI code page is.
-  const std::u8string cwd = std::filesystem::current_path().u8string();
-  std::string text = "cwd=" + std::string(cwd.begin(), cwd.end()) + "\n";
+  std::string text = "cwd=" + standin::WorkingFolder() + "\n";
   text += "args=" + std::to_string(argc - 1) + "\n";
   for (int i = 1; i < argc; ++i)
     text += std::string("arg=") + argv[i] + "\n";
-  if (const char* appData = std::getenv("APPDATA")) {
-    const std::string settings = std::string(appData) + "\\Tavelune\\GameCfg.cfg";
-    std::ifstream in(settings, std::ios::binary);
-    std::string hex;
-    for (char c; in.get(c);) {
-      static constexpr char Digits[] = "0123456789abcdef";
-      hex += Digits[static_cast<unsigned char>(c) >> 4];
-      hex += Digits[static_cast<unsigned char>(c) & 15];
-    }
-    text += "appdata=" + std::string(appData) + "\n";
-    text += "settings=" + (in.bad() || (hex.empty() && !std::filesystem::exists(settings)) ? std::string("none") : hex) + "\n";
+  text += standin::ProcessLines();
+  if (std::string appData; standin::Environment("APPDATA", appData)) {
+    text += "appdata=" + appData + "\n";
+    text += "settings=" + SettingsInHex(appData) + "\n";
   }
-  // Written under another name and renamed, so a reader never sees half.
-  const std::string partial = std::string(report) + ".part";
-  std::ofstream(partial, std::ios::binary) << text;
-  std::filesystem::rename(partial, report);
+  standin::WriteWhole(report, text);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include "config/CFGManager.h"
 #include "game/CommonMethodsLight.h"
 #include "launcher/ShellRun.h"
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
@@ -165,7 +165,7 @@ TEST(Win32Start, AGameMissingFromItsFolderIsNotLookedForElsewhere) {
   fs::copy_file(fs::path(platform::ExecutablePath()).parent_path() / "Ombrel.exe", work.File("Ombrel.exe"));
   const fs::path before = fs::current_path();
   fs::current_path(work.Path());
-  const bool started = ShellRun("Ombrel.exe", "", game.Folder());
+  const bool started = !ShellRun("Ombrel.exe", "", game.Folder());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   fs::current_path(before);
   EXPECT_FALSE(started);
@@ -177,7 +177,8 @@ TEST(Win32Start, TheGameStartsInItsFolderWithNoArguments) {
   const std::string report = game.File("report");
   test::TScopedEnv reportEnv("GAME_REPORT", report);
   fs::copy_file(fs::path(platform::ExecutablePath()).parent_path() / "Ombrel.exe", game.File("Ombrel.exe"));
-  ASSERT_TRUE(ShellRun("Ombrel.exe", "", game.Folder()));
+  const platform::TSystemError error = ShellRun("Ombrel.exe", "", game.Folder());
+  ASSERT_FALSE(error) << error.Message();
   for (int i = 0; i < 200 && !fs::exists(report); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   ASSERT_TRUE(fs::exists(report));
@@ -301,7 +302,8 @@ TEST_P(Win32Paths, TheGameStartsFromIt) {
                           platform::Widen(game).c_str(), FALSE));
   const std::string report = root.File("report");
   test::TScopedEnv reportEnv("GAME_REPORT", report);
-  ASSERT_TRUE(ShellRun("Ombrel.exe", "", folder));
+  const platform::TSystemError error = ShellRun("Ombrel.exe", "", folder);
+  ASSERT_FALSE(error) << error.Message();
   for (int i = 0; i < 200 && !std::filesystem::exists(test::ToFsPath(report)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   const std::string text = test::ReadBytes(report);

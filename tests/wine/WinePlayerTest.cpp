@@ -390,7 +390,7 @@ protected:
   }
 
   TEnvironment Planting() const {
-    return {{"WINEDLLOVERRIDES", Setting("WINEDLLOVERRIDES") + ";version,uxtheme,dwmapi,winmm,cryptbase,propsys=n,b"},
+    return {{"WINEDLLOVERRIDES", "version,uxtheme,dwmapi,winmm,cryptbase,propsys=n,b"},
             {"PLANTED_LIBRARY_REPORT", WindowsPath(planted)}};
   }
   std::string Loaded() const { return fs::exists(planted) ? test::ReadBytes(planted.string()) : ""; }

@@ -35,7 +35,7 @@ void WineSession(const char* command) {
   const test::TProcessResult result =
       test::RunProgram(WINE_SESSION, {command}, SessionEnvironment(), 280);
   if (result.ExitCode != 0)
-    ADD_FAILURE() << "wine-session " << command << ": " << result.Errors;
+    ADD_FAILURE() << "script/wine/session " << command << ": " << result.Errors;
 }
 
 // The user whose folder Wine made in the prefix (as it did for this user).
@@ -99,8 +99,8 @@ protected:
   TEnvironment Environment() const {
     TEnvironment environment = TGameFolderTest::Environment(Server->Display());
     environment.merge(SessionEnvironment());
-    environment["WINEDEBUG"] = "-all";
-    environment["WINE"] = "/usr/lib/wine/wine64";
+    environment["WINEDEBUG"] = WINE_DEBUG;
+    environment["WINE"] = WINE_LOADER;
     environment["GAME_REPORT"] = WindowsPath(report);
     return environment;
   }

@@ -11,7 +11,7 @@
 
 #include "tests/posix/faults/FaultContent.h"
 
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 
 #include <cstdio>
 #include <cstdlib>

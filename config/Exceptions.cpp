@@ -1,4 +1,4 @@
-#include "platform/Exceptions.h"
+#include "config/Exceptions.h"
 
 #include <utility>
 

@@ -1,6 +1,7 @@
 #pragma once
-// Failures are exceptions that carry a message text. Each class knows its own
-// name (for the last-resort report) and the code address that raised it.
+// The program's own errors: exceptions that carry a message text. Each class
+// knows its own name (for the last-resort report) and the code address that
+// raised it. The settings file's streams raise most of them.
 
 #include <exception>
 #include <string>
@@ -44,3 +45,8 @@ LAUNCHER_DECLARE_EXCEPTION(EReadError, EStreamError)
 LAUNCHER_DECLARE_EXCEPTION(EWriteError, EStreamError)
 LAUNCHER_DECLARE_EXCEPTION(EOutOfMemory, Exception)
 LAUNCHER_DECLARE_EXCEPTION(EConvertError, Exception)
+
+// The messages that more than one place raises.
+inline constexpr const char* StreamReadErrorText = "Stream read error";
+inline constexpr const char* StreamWriteErrorText = "Stream write error";
+inline constexpr const char* OutOfMemoryText = "Out of memory";

@@ -1,0 +1,12 @@
+# The project's Wine settings (script/wine/settings) that CMake needs, as
+# variables of the same names: WINE_LOADER (the loader's path) and
+# WINE_DEBUG; and WINE_SCRIPTS, the folder of script/wine/session and
+# script/wine/run.
+get_filename_component(WINE_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/../script/wine ABSOLUTE)
+file(READ ${WINE_SCRIPTS}/settings wine_settings)
+foreach(name WINE_LOADER WINE_DEBUG)
+  if(NOT wine_settings MATCHES "\n${name}=([^\n]*)\n")
+    message(FATAL_ERROR "script/wine/settings sets no ${name}")
+  endif()
+  set(${name} "${CMAKE_MATCH_1}")
+endforeach()

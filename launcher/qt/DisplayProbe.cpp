@@ -1,0 +1,133 @@
+#include "launcher/qt/DisplayProbe.h"
+
+#include <QFile>
+#include <QLibraryInfo>
+#include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The probe's connection to the X server, held until Qt has its own.
+class THeldX11Connection {
+public:
+  ~THeldX11Connection() { Release(); }
+  bool Connect() {
+    Release();
+    FConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(FConnection) == 0)
+      return true;
+    Release();
+    return false;
+  }
+  void Release() {
+    if (FConnection != nullptr)
+      xcb_disconnect(FConnection);
+    FConnection = nullptr;
+  }
+
+private:
+  xcb_connection_t* FConnection = nullptr;
+};
+
+THeldX11Connection X11Probe;
+
+// Whether Qt could draw through X11 now; else why not.
+bool X11Available(std::string& why) {
+  const std::string display = Environment("DISPLAY");
+  if (display.empty()) {
+    why = "DISPLAY is not set";
+    return false;
+  }
+  if (X11Probe.Connect())
+    return true;
+  why = "the X display \"" + display + "\" cannot be reached";
+  return false;
+}
+
+// Whether Qt could draw through Wayland now; else why not.
+bool WaylandAvailable(std::string& why) {
+  const std::string name = Environment("WAYLAND_DISPLAY");
+  if (name.empty()) {
+    why = "WAYLAND_DISPLAY is not set";
+    return false;
+  }
+  const std::string path = name.starts_with('/') ? name : Environment("XDG_RUNTIME_DIR") + "/" + name;
+  sockaddr_un address{};
+  bool reachable = false;
+  if (path.size() < sizeof address.sun_path) {
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    const int handle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    reachable = handle >= 0 && ::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (handle >= 0)
+      ::close(handle);
+  }
+  if (!reachable) {
+    why = "the Wayland display \"" + name + "\" cannot be reached";
+    return false;
+  }
+  const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libqwayland-generic.so";
+  if (QFile::exists(plugin))
+    return true;
+  why = "the Wayland display \"" + name +
+        "\" answers, but Qt's Wayland platform plugin is not installed (package qt6-wayland)";
+  return false;
+}
+
+} // namespace
+
+std::string ChoosePlatform(std::string& why) {
+  const std::string named = Environment("QT_QPA_PLATFORM");
+  std::string reasons;
+  const auto refuse = [&reasons](const std::string& reason) {
+    reasons += (reasons.empty() ? "" : "; ") + reason;
+  };
+  if (named.empty()) {
+    std::string reason;
+    if (WaylandAvailable(reason))
+      return "wayland";
+    refuse(reason);
+    if (X11Available(reason))
+      return "xcb";
+    refuse(reason);
+    why = "no display is available (" + reasons + ")";
+    return {};
+  }
+  for (std::size_t start = 0; start <= named.size();) {
+    const std::size_t end = std::min(named.find(';', start), named.size());
+    const std::string entry = named.substr(start, end - start);
+    const std::string name = entry.substr(0, entry.find(':'));
+    start = end + 1;
+    std::string reason;
+    if (name.empty())
+      continue;
+    if (name == "xcb") {
+      if (X11Available(reason))
+        return entry;
+    } else if (name.starts_with("wayland")) {
+      if (WaylandAvailable(reason))
+        return entry;
+    } else if (name == "offscreen" || name == "minimal") {
+      // Nobody could see the window, nor ever close it.
+      reason = "\"" + name + "\" shows nothing on a screen";
+    } else {
+      return entry; // Qt's own to start; a failure there ends the process with the launcher's code
+    }
+    refuse(reason);
+  }
+  why = "no display is available (QT_QPA_PLATFORM is \"" + named + "\": " + reasons + ")";
+  return {};
+}
+
+void ReleaseX11Probe() { X11Probe.Release(); }

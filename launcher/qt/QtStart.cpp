@@ -1,0 +1,62 @@
+#include "launcher/qt/QtStart.h"
+
+#include "launcher/qt/DisplayProbe.h"
+#include "launcher/qt/WindowIdentity.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Qt's messages while the application is made; Qt calls the handler with
+// no context of ours, so what it needs is held here for that while.
+struct THeldMessages {
+  std::string What;
+  int ExitCode = 1;
+  QtMessageHandler Previous = nullptr;
+  std::vector<std::pair<QtMsgType, QString>> Messages;
+};
+
+THeldMessages Held;
+
+void Hold(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    Held.Messages.emplace_back(type, message);
+    return;
+  }
+  // The first message is the specific one; the fatal one is general.
+  const QString reason = (Held.Messages.empty() ? message : Held.Messages.front().second).section('\n', 0, 0);
+  std::fprintf(stderr, "%s: the window system cannot be started (%s).\n", Held.What.c_str(),
+               reason.toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(Held.ExitCode);
+}
+
+} // namespace
+
+bool TQtCommandLine::Prepare(std::string& why) {
+  FPlatform = ChoosePlatform(why);
+  if (FPlatform.empty())
+    return false;
+  FArgv[1] = FPlatformOption;
+  FArgv[2] = FPlatform.data();
+  FArgc = 3;
+  return true;
+}
+
+std::unique_ptr<QApplication> StartQt(TQtCommandLine& commandLine, const std::string& what, int exitCode) {
+  Held = {what, exitCode, nullptr, {}};
+  Held.Previous = qInstallMessageHandler(&Hold);
+  auto application = std::make_unique<QApplication>(commandLine.Argc(), commandLine.Argv());
+  qInstallMessageHandler(Held.Previous);
+  ClaimWindowIdentity(*application);
+  ReleaseX11Probe(); // Qt holds its own connection now
+  for (const auto& [type, message] : Held.Messages)
+    Held.Previous(type, QMessageLogContext(), message);
+  Held.Messages.clear();
+  return application;
+}
