@@ -53,8 +53,10 @@ std::string ReadText(TReadStream& stream, std::int32_t length) {
 
 // A list's text is used up to its first zero byte only, so it is read a
 // piece at a time and what follows a zero byte is passed over unread: memory
-// follows the text that is kept, not the length the file claims. One byte
-// more is reserved for the list parser's end mark.
+// follows the text that is kept, not the length the file claims. No goal of
+// script/bench needs this: it keeps a list that claims 512 MiB and ends at a
+// zero byte after a few from taking 512 MiB (ListTextAfterAZeroByteTakesNoMemory).
+// One byte more is reserved for the list parser's end mark.
 TTextBuffer ReadListText(TReadStream& stream, std::int32_t length) {
   constexpr std::size_t Piece = std::size_t{1} << 20;
   const auto size = static_cast<std::size_t>(length);

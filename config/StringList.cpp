@@ -3,24 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// How many lines SetText makes of text that holds no zero byte: one for each
-// LF and each CR not followed by LF, and one for a last line without a break.
-// Branch-free, so that the compiler can vectorise it.
-std::size_t CountLines(std::string_view text) {
-  if (text.empty())
-    return 0;
-  const char* const data = text.data();
-  const std::size_t last = text.size() - 1;
-  std::size_t breaks = 0;
-  for (std::size_t i = 0; i < last; ++i)
-    breaks += static_cast<std::size_t>((data[i] == '\n') | ((data[i] == '\r') & (data[i + 1] != '\n')));
-  return breaks + 1;
-}
-
-} // namespace
-
 TStringList::TStringList(std::initializer_list<std::string_view> lines) {
   for (const std::string_view line : lines)
     Add(line);
@@ -49,7 +31,6 @@ void TStringList::SetText(TTextBuffer text) {
   if (zero == nullptr)
     text.push_back('\0');
   std::vector<std::size_t> ends;
-  ends.reserve(CountLines(std::string_view(text.data(), size)));
 
   // The lines move down over the breaks between them, in place.
   char* const data = text.data();

@@ -1,7 +1,7 @@
 #pragma once
 // An ordered list of byte strings: no sorting, duplicates allowed. The lines
-// are kept end to end in one block with the end of each, so a list of a
-// million lines costs two allocations rather than a million.
+// are kept end to end in one block, with the end of each in a second, so a
+// list of a million lines costs two blocks rather than a million strings.
 
 #include <cstddef>
 #include <initializer_list>
@@ -9,19 +9,8 @@
 #include <string_view>
 #include <vector>
 
-// Leaves the elements of a resized vector uninitialised, so that a buffer
-// about to be filled from a file is not first cleared.
-template <class T> struct TNoInitAllocator : std::allocator<T> {
-  template <class U> struct rebind { using other = TNoInitAllocator<U>; };
-  TNoInitAllocator() = default;
-  template <class U> TNoInitAllocator(const TNoInitAllocator<U>&) noexcept {}
-  template <class U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
-  template <class U, class... Args> void construct(U* place, Args&&... args) {
-    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-  }
-};
-
-using TTextBuffer = std::vector<char, TNoInitAllocator<char>>;
+// A list's text as read from the file.
+using TTextBuffer = std::vector<char>;
 
 class TStringList {
 public:
