@@ -13,7 +13,8 @@
 function(launcher_delay_load_library variable name)
   set(folder ${PROJECT_BINARY_DIR}/delay-load)
   set(library ${folder}/lib${name}_delay.a)
-  if(NOT EXISTS ${library})
+  # Made again when this file is newer than the library, as after a change to how it is made.
+  if(NOT EXISTS ${library} OR ${CMAKE_CURRENT_FUNCTION_LIST_FILE} IS_NEWER_THAN ${library})
     find_library(import_${name} NAMES lib${name}.a REQUIRED NO_CACHE)
     execute_process(COMMAND ${CMAKE_NM} ${import_${name}} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
     # "... I __imp_MessageBoxW" (x64) or "... I __imp__MessageBoxW@16" (x86).
@@ -36,10 +37,13 @@ function(launcher_delay_load_library variable name)
     # dlltool leaves empty temporary files behind: in a folder of the build's,
     # removed after it, not in the machine's /tmp.
     file(MAKE_DIRECTORY ${folder}/tmp)
+    # dlltool names the library's symbols after the path it is given: a
+    # relative one keeps the build's folder out of the program.
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${folder}/tmp
-              ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-dlltool --input-def ${folder}/${name}.def
-              --dllname ${name}.dll --output-delaylib ${library} ${undecorate}
+              ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-dlltool --input-def ${name}.def
+              --dllname ${name}.dll --output-delaylib lib${name}_delay.a ${undecorate}
+      WORKING_DIRECTORY ${folder}
       COMMAND_ERROR_IS_FATAL ANY)
     file(REMOVE_RECURSE ${folder}/tmp)
   endif()
