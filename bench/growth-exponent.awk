@@ -23,8 +23,9 @@ END {
   missed = 0
   for (benchmark in points) {
     n = points[benchmark]
-    slope = (n * sum_xy[benchmark] - sum_x[benchmark] * sum_y[benchmark]) /
-            (n * sum_xx[benchmark] - sum_x[benchmark] * sum_x[benchmark])
+    covariance = n * sum_xy[benchmark] - sum_x[benchmark] * sum_y[benchmark]
+    variance = n * sum_xx[benchmark] - sum_x[benchmark] * sum_x[benchmark]
+    slope = covariance / variance
     printf "  %s: time grows as size^%.3f from 512 KiB to 64 MiB (goal at most %.3f; 8 times the bytes in %.2f times as long)\n",
            benchmark, slope, goal, exp(slope * log(8))
     if (slope > goal)

@@ -3,15 +3,16 @@
 #  - LAUNCHER_REPRODUCIBLE: the build's folders are kept out of the output
 #    (the source tree is "/tavelune-launcher" and the build folder
 #    "/tavelune-launcher/build" in file names, debug information and
-#    assertions), and a Windows program's header has
-#    no link time stamp, so that the same source gives the same bytes in
-#    any folder at any time. The time a build records is SOURCE_DATE_EPOCH
-#    (script/package sets it to the last commit's).
+#    assertions), and a Windows program's header has no link time stamp, so
+#    that the same source gives the same bytes in any folder at any time.
+#    The time a build records is SOURCE_DATE_EPOCH (script/package sets it
+#    to the last commit's).
 #  - launcher_split_debug(TARGET): after each link the target's debug
 #    information and symbols move into TARGET_FILE.debug beside it, and the
-#    program keeps only a debug link to that file (its name and checksum), so that
-#    a crash address is resolved with the .debug file beside the program:
-#      addr2line -f -e Launcher.exe 0x140001234
+#    program keeps only a debug link to that file (its name and checksum),
+#    so that a crash address resolves with the .debug file beside the
+#    program:
+#      x86_64-w64-mingw32-addr2line -f -C -e Launcher.exe 0x140001234
 option(LAUNCHER_REPRODUCIBLE "Keep the build's folders and the link time out of the programs" OFF)
 option(LAUNCHER_SPLIT_DEBUG "Move the programs' debug information into .debug files beside them" OFF)
 

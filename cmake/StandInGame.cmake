@@ -1,5 +1,5 @@
-# The stand-in game "Ombrel.exe" of the tests, the benchmarks and the demo:
-# one source (tests/support/StandInGame.cpp), built for each system.
+# The stand-in game "Ombrel.exe" of the tests and the demo: one source
+# (tests/support/StandInGame.cpp), built for each system.
 #
 #   launcher_add_stand_in_game(TARGET)
 #

@@ -1,16 +1,14 @@
-// Stands in for the game "Ombrel.exe" in the tests, the benchmarks and the
-// demo, built for each system (on Windows a GUI program, as the game is).
-//  - With LAUNCH_STAMP set, its first work is to stamp that file (the
-//    start-up benchmarks time its appearance).
-//  - With GAME_REPORT set, it writes what it was started with to that file,
-//    one "key=value" a line: its folder, its arguments, the process as the
-//    system shows it and, where there is a Windows application-data folder
-//    (%APPDATA%, as Windows and Wine give it), the settings file it finds
-//    there in hexadecimal.
+// Stands in for the game "Ombrel.exe" in the tests and the demo, built for
+// each system (on Windows a GUI program, as the game is). It writes what it
+// was started with to the file GAME_REPORT names, one "key=value" a line:
+// its folder, its arguments, the process as the system shows it and, where
+// there is a Windows application-data folder (%APPDATA%, as Windows and
+// Wine give it), the settings file it finds there in hexadecimal. (The
+// benchmarks' games are bench/StandInGame.c and bench/win32/StampGame.c:
+// the least a program can be, so that they time the launcher.)
 
 #include "tests/support/StandInGame.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,8 +35,6 @@ std::string SettingsInHex(const std::string& appData) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (const char* stamp = std::getenv("LAUNCH_STAMP"))
-    return standin::WriteStamp(stamp) ? 0 : 1;
   std::string report;
   if (!standin::Environment("GAME_REPORT", report))
     return 2;

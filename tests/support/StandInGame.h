@@ -5,11 +5,6 @@
 
 namespace standin {
 
-// Creates the file at path, holding the monotonic clock's time now in
-// nanoseconds (8 bytes, where the benchmark shares the clock: on Linux);
-// false when it cannot.
-bool WriteStamp(const char* path);
-
 // The variable's value as UTF-8; false when it is not set.
 bool Environment(const char* name, std::string& value);
 

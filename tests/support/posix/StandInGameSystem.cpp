@@ -3,23 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
 #include <set>
-#include <time.h>
 #include <unistd.h>
-
-bool standin::WriteStamp(const char* path) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const long long nanoseconds = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-  const int handle = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (handle < 0)
-    return false;
-  const bool written = ::write(handle, &nanoseconds, sizeof nanoseconds) == sizeof nanoseconds;
-  ::close(handle);
-  return written;
-}
 
 bool standin::Environment(const char* name, std::string& value) {
   const char* found = std::getenv(name);

@@ -20,15 +20,6 @@ std::filesystem::path FsPath(const std::string& path) {
 
 } // namespace
 
-// The file's appearance is the stamp: Windows' clocks are not the benchmark's.
-bool standin::WriteStamp(const char* path) {
-  const HANDLE file = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return false;
-  ::CloseHandle(file);
-  return true;
-}
-
 // The wide environment: the narrow one is in the ANSI code page, which need
 // not hold the user's name.
 bool standin::Environment(const char* name, std::string& value) {
