@@ -68,10 +68,15 @@ public:
     sigfillset(&all);
     if (const int code = ::posix_spawn_file_actions_addchdir_np(&FActions, folder.c_str()))
       return code;
-    // EBADF: the descriptor limit allows none from 3 on, so none is open
-    // and there is nothing to close.
-    if (const int code = ::posix_spawn_file_actions_addclosefrom_np(&FActions, 3); code != 0 && code != EBADF)
+    // EBADF: the descriptor limit allows none from 3 on, and the action is
+    // refused. Descriptors opened before the limit was lowered may still be
+    // open above it: they are marked to close when the game is started.
+    if (const int code = ::posix_spawn_file_actions_addclosefrom_np(&FActions, 3); code == EBADF) {
+      if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+        return errno;
+    } else if (code != 0) {
       return code;
+    }
     if (const int code = ::posix_spawnattr_setsigmask(&FAttributes, &none))
       return code;
     if (const int code = ::posix_spawnattr_setsigdefault(&FAttributes, &all))

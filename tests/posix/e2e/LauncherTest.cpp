@@ -118,17 +118,23 @@ TEST_F(GameInstall, AStandardErrorWithNoReaderKeepsTheExitCode) {
 }
 
 // With room for three descriptors only (standard input closed, so that the
-// settings file can be read), there is no descriptor to close for the game,
-// and that is no reason not to start it.
+// settings file can be read), no new descriptor can be opened, and that is
+// no reason not to start the game. Descriptors opened before the limit was
+// lowered (7 and 8 here) reach the game no more than any other.
 TEST_F(GameInstall, TheGameStartsUnderTheSmallestDescriptorLimit) {
   if (LAUNCHER_SANITIZED)
     GTEST_SKIP() << "the sanitizers' runtime cannot start with so few descriptors";
   test::WriteBytes(settings, WithFlag(0));
   const test::TProcessResult result = test::RunProgram(
-      "/bin/sh", {"-c", "exec 0<&- /usr/bin/prlimit --nofile=3 \"$0\"", LauncherPath()},
+      "/bin/sh", {"-c", "exec 7</dev/null 8</dev/null 0<&- /usr/bin/prlimit --nofile=3 \"$0\"", LauncherPath()},
       Environment(std::nullopt));
   EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Errors, "") << "the game did not start";
+  EXPECT_EQ(result.Errors, "");
+  // The game runs on its own: its report is waited for, so that it has
+  // written it before the test's folder is removed.
+  const auto started = GameReport();
+  ASSERT_FALSE(started.empty()) << "the game did not start";
+  EXPECT_EQ(started.at("fds"), "1 2 ");
 }
 
 // A game folder that players may enter but not list. Run as another user,
