@@ -10,6 +10,15 @@
 #
 # sets VARIABLE to the delay-loading import library of user32.dll, made once
 # from the toolchain's ordinary one.
+#
+# Each function's member holds its thunk (jmp through the slot) and the stub
+# that loads the DLL, at which the slot starts out. The 32-bit linker drops
+# the thunk, and the stub with it, when no call names the thunk, as calls
+# through a dllimport declaration do not: the slot is then empty and the
+# first call jumps to address 0. So the program's code declares Windows'
+# functions without dllimport (platform/CMakeLists.txt), and the test
+# Launcher.DelayLoadedSlotsStartAtTheirStubs reads every slot of the linked
+# program.
 function(launcher_delay_load_library variable name)
   set(folder ${PROJECT_BINARY_DIR}/delay-load)
   set(library ${folder}/lib${name}_delay.a)

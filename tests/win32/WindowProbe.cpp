@@ -115,23 +115,27 @@ void BecomeDpiAware() {
     set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
 }
 
+struct TDialogSearch {
+  const wchar_t* Title;
+  std::vector<HWND> Found;
+};
+
+// EnumWindows' callback, a plain function: on x86 it must be stdcall, which
+// no lambda converts to.
+BOOL CALLBACK CollectDialog(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<TDialogSearch*>(data);
+  wchar_t name[256] = {};
+  wchar_t kind[16] = {};
+  ::GetClassNameW(window, kind, 16);
+  ::GetWindowTextW(window, name, 256);
+  if (std::wcscmp(kind, L"#32770") == 0 && std::wcscmp(name, search.Title) == 0)
+    search.Found.push_back(window);
+  return TRUE;
+}
+
 int CloseAll(const wchar_t* title) {
-  struct TSearch {
-    const wchar_t* Title;
-    std::vector<HWND> Found;
-  } search{title, {}};
-  ::EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& found = *reinterpret_cast<TSearch*>(data);
-        wchar_t name[256] = {};
-        wchar_t kind[16] = {};
-        ::GetClassNameW(window, kind, 16);
-        ::GetWindowTextW(window, name, 256);
-        if (std::wcscmp(kind, L"#32770") == 0 && std::wcscmp(name, found.Title) == 0)
-          found.Found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TDialogSearch search{title, {}};
+  ::EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
   // Found first and then asked, so that the requests leave together.
   for (const HWND window : search.Found)
     ::PostMessageW(window, WM_CLOSE, 0, 0);

@@ -15,6 +15,11 @@ std::string Setting(const char* name) {
   return value != nullptr ? value : "";
 }
 
+double Seconds(double seconds) {
+  static const double scale = Setting("WINE_TIME_SCALE").empty() ? 1 : std::stod(Setting("WINE_TIME_SCALE"));
+  return seconds * scale;
+}
+
 std::string WindowsPath(const fs::path& path) {
   std::string text = "Z:" + fs::absolute(path).string();
   for (char& c : text)
@@ -61,17 +66,26 @@ void EndWine(const TPrefix& prefix) {
     test::RunProgram("/usr/bin/wineserver", {argument}, prefix.Environment(), 30);
 }
 
+namespace {
+
+void EndWineOfThePrefixes() {
+  EndWine(TPrefix::Tests());
+  // The x86 build has no player's prefix.
+  if (!TPrefix::Player().Folder.empty())
+    EndWine(TPrefix::Player());
+}
+
+} // namespace
+
 test::TXServer* WineTest::Server = nullptr;
 
 void WineTest::SetUpTestSuite() {
-  EndWine(TPrefix::Tests());
-  EndWine(TPrefix::Player());
+  EndWineOfThePrefixes();
   Server = new test::TXServer;
 }
 
 void WineTest::TearDownTestSuite() {
-  EndWine(TPrefix::Tests());
-  EndWine(TPrefix::Player());
+  EndWineOfThePrefixes();
   delete Server;
   Server = nullptr;
 }
@@ -116,7 +130,7 @@ std::unique_ptr<test::TBackgroundProcess> WineTest::StartIn(const fs::path& fold
 
 test::TProcessResult WineTest::RunWindowsProgram(const std::vector<std::string>& arguments,
                                                  const TEnvironment& extra, double seconds) const {
-  return test::RunProgram(Setting("WINE_RUN"), arguments, Environment(extra), seconds);
+  return test::RunProgram(Setting("WINE_RUN"), arguments, Environment(extra), Seconds(seconds));
 }
 
 bool WineTest::Registry(const std::vector<std::string>& arguments) const {
@@ -126,7 +140,7 @@ bool WineTest::Registry(const std::vector<std::string>& arguments) const {
 }
 
 test::TProcessResult WineTest::Xdotool(const std::vector<std::string>& arguments, double seconds) const {
-  return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), seconds);
+  return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), Seconds(seconds));
 }
 
 std::string WineTest::WaitForWindow(int pid, const std::string& title) const {
@@ -138,7 +152,7 @@ std::string WineTest::WaitForWindow(int pid, const std::string& title) const {
 }
 
 void WineTest::Press(const std::string& window, const std::vector<std::string>& keys) const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds(10));
   while (Xdotool({"getwindowfocus"}).Output != window + "\n" && std::chrono::steady_clock::now() < deadline) {
     Xdotool({"windowfocus", "--sync", window});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -151,7 +165,7 @@ void WineTest::Press(const std::string& window, const std::vector<std::string>& 
 
 std::map<std::string, std::string> WineTest::GameReport(double seconds) const {
   std::map<std::string, std::string> values;
-  if (!test::WaitForFile(report.string(), seconds))
+  if (!test::WaitForFile(report.string(), Seconds(seconds)))
     return values;
   std::ifstream in(report);
   for (std::string line; std::getline(in, line);)

@@ -24,6 +24,11 @@ using TEnvironment = std::map<std::string, std::optional<std::string>>;
 
 std::string Setting(const char* name);
 
+// A time the tests allow Wine, in seconds, times WINE_TIME_SCALE (1 unless
+// set): the x86 program runs under an emulator, which makes everything
+// slower by about that factor, the program's own work and Wine's alike.
+double Seconds(double seconds);
+
 // A Linux path as Wine's drive Z: shows it.
 std::string WindowsPath(const fs::path& path);
 

@@ -4,6 +4,9 @@
 
 #include "tests/wine/WineFixture.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -19,7 +22,7 @@ TEST_F(WineDirectStart, StartsTheGameFromItsOwnFolderNotTheWorkingOne) {
   // A decoy in the working folder says so if it is started instead.
   fs::copy_file(Setting("STAND_IN_GAME_EXE"), work / "Ombrel.exe");
   auto launcher = Start({});
-  EXPECT_EQ(launcher->Wait(60), 0) << launcher->Errors();
+  EXPECT_EQ(launcher->Wait(Seconds(60)), 0) << launcher->Errors();
   const auto started = GameReport();
   ASSERT_FALSE(started.empty()) << "the game did not start";
   EXPECT_EQ(started.at("cwd"), WindowsPath(game));
@@ -36,7 +39,7 @@ TEST_F(WineDirectStart, AGameThatCannotStartIsReportedByTheShellAndTheLauncherEn
   const std::string box = WaitForWindow(launcher->Pid(), ".");
   ASSERT_FALSE(box.empty()) << "no box came; " << launcher->Errors();
   Press(box, {"Return"});
-  EXPECT_EQ(launcher->Wait(30), 0);
+  EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
   EXPECT_TRUE(launcher->Errors().starts_with("Cannot start \"" + WindowsPath(game) + "\\Ombrel.exe\". "))
       << launcher->Errors();
   EXPECT_TRUE(GameReport(0.5).empty());
@@ -57,7 +60,7 @@ TEST_P(WineCommandLine, StartsTheGameOrShowsTheDialog) {
   test::WriteBytes(settings.string(), SettingsFile({1280, 720, 32, 60, 44, 1, c.flag}));
   auto launcher = Start(c.arguments);
   if (c.startsGame) {
-    EXPECT_EQ(launcher->Wait(60), 0) << launcher->Errors();
+    EXPECT_EQ(launcher->Wait(Seconds(60)), 0) << launcher->Errors();
     EXPECT_FALSE(GameReport().empty()) << "the game did not start";
     EXPECT_EQ(test::ReadBytes(settings.string()), SettingsFile({1280, 720, 32, 60, 44, 1, c.flag}));
     return;
@@ -65,7 +68,7 @@ TEST_P(WineCommandLine, StartsTheGameOrShowsTheDialog) {
   const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
   ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   Press(window, {"Return"});
-  EXPECT_EQ(launcher->Wait(30), 0);
+  EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
   EXPECT_TRUE(GameReport(0.5).empty()) << "the game started";
   EXPECT_EQ(test::ReadBytes(settings.string()),
             SettingsFile({1280, 720, 32, 60, 44, 1, static_cast<std::uint8_t>(c.flag != 0)}));
@@ -104,9 +107,9 @@ TEST_P(WineBadSettings, EndWithTheReportAndExitCodeOne) {
   auto launcher = Start(c.arguments);
   const std::string box = WaitForWindow(launcher->Pid(), "^Application Error$");
   ASSERT_FALSE(box.empty()) << "no box; " << launcher->Errors();
-  EXPECT_EQ(launcher->Wait(0.5), -1) << "the launcher ended before OK";
+  EXPECT_EQ(launcher->Wait(Seconds(0.5)), -1) << "the launcher ended before OK";
   Press(box, {"Return"});
-  EXPECT_EQ(launcher->Wait(30), 1);
+  EXPECT_EQ(launcher->Wait(Seconds(30)), 1);
   EXPECT_TRUE(std::regex_match(launcher->Errors(), std::regex(c.report))) << launcher->Errors();
   EXPECT_TRUE(GameReport(0.5).empty()) << "the game started";
   if (c.bytes)
@@ -130,6 +133,18 @@ INSTANTIATE_TEST_SUITE_P(
                         "Exception EReadError in module Launcher\\.exe at [0-9A-F]{8}\\.\r\nStream read error\\.\r\n"}),
     test::CaseName());
 
+// A function's name as addr2line gives it. For x86 it leaves the name
+// mangled, without its leading underscore, which the 32-bit target's
+// symbols take as their prefix.
+std::string Demangled(const std::string& name) {
+  if (!name.starts_with("ZN"))
+    return name;
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(("_" + name).c_str(), nullptr, nullptr, &status),
+                                                   &std::free);
+  return status == 0 ? plain.get() : name;
+}
+
 // The address is the raising code's offset in the image: with the image's
 // base it names the function that raised the error.
 using WineBadSettingsAddress = WineTest;
@@ -139,7 +154,7 @@ TEST_F(WineBadSettingsAddress, LiesInTheRaisingFunction) {
   const std::string box = WaitForWindow(launcher->Pid(), "^Application Error$");
   ASSERT_FALSE(box.empty());
   Press(box, {"Return"});
-  ASSERT_EQ(launcher->Wait(30), 1);
+  ASSERT_EQ(launcher->Wait(Seconds(30)), 1);
   std::smatch match;
   const std::string errors = launcher->Errors();
   ASSERT_TRUE(std::regex_search(errors, match, std::regex(" at ([0-9A-F]{8})\\.")));
@@ -158,7 +173,7 @@ TEST_F(WineBadSettingsAddress, LiesInTheRaisingFunction) {
   for (std::string function, place; std::getline(lines, function) && std::getline(lines, place);)
     functions.push_back(function);
   ASSERT_FALSE(functions.empty()) << where.Errors;
-  EXPECT_TRUE(functions.back().starts_with("TReadStream::TReadStream")) << where.Output;
+  EXPECT_TRUE(Demangled(functions.back()).starts_with("TReadStream::TReadStream")) << where.Output;
 }
 
 class WineDialog : public WineTest {
@@ -192,16 +207,16 @@ TEST_P(WineDialogKeys, DoWhatThePlayerExpects) {
   OpenDialog();
   Press(window, c.keys);
   if (c.ends) {
-    EXPECT_EQ(launcher->Wait(30), 0) << launcher->Errors();
+    EXPECT_EQ(launcher->Wait(Seconds(30)), 0) << launcher->Errors();
   } else {
-    EXPECT_EQ(launcher->Wait(1), -1) << "the dialog ended";
+    EXPECT_EQ(launcher->Wait(Seconds(1)), -1) << "the dialog ended";
     EXPECT_EQ(Probe().count("client"), 1u) << "the dialog is gone";
   }
   EXPECT_EQ(!GameReport(c.startsGame ? 10 : 0.5).empty(), c.startsGame);
   EXPECT_EQ(test::ReadBytes(settings.string()), c.file);
   if (!c.ends) {
     Press(window, c.closeKeys);
-    EXPECT_EQ(launcher->Wait(30), 0) << "Alt+F4 closes the dialog";
+    EXPECT_EQ(launcher->Wait(Seconds(30)), 0) << "Alt+F4 closes the dialog";
     EXPECT_EQ(test::ReadBytes(settings.string()), Saved);
   }
 }

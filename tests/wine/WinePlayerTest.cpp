@@ -95,7 +95,7 @@ TEST_P(WinePlayerGameFolder, StartsTheGameFromIt) {
     ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
     Press(window, {"Tab", "Tab", "Return"});
   }
-  EXPECT_EQ(launcher->Wait(60), 0) << launcher->Errors();
+  EXPECT_EQ(launcher->Wait(Seconds(60)), 0) << launcher->Errors();
   EXPECT_EQ(launcher->Errors(), "");
   const auto started = GameReport();
   ASSERT_FALSE(started.empty()) << "the game did not start";
@@ -128,7 +128,7 @@ TEST_F(WinePlayerMachine, AMissingFileIsReportedWithThePathAsThePlayerHasIt) {
   const std::string expected = "Cannot open file \"" + Prefix().SettingsPath() + "\". ";
   EXPECT_NE(CaptionHolding(Probe("Application Error"), expected), "") << "the box does not name the file";
   Press(box, {"Return"});
-  EXPECT_EQ(launcher->Wait(30), 1);
+  EXPECT_EQ(launcher->Wait(Seconds(30)), 1);
   EXPECT_NE(launcher->Errors().find(expected), std::string::npos) << launcher->Errors();
 }
 
@@ -147,7 +147,7 @@ TEST_F(WinePlayerMachine, AGameThatIsTheLauncherItselfIsReportedInABox) {
       "Cannot start \"" + WindowsPath(folder) + "\\Ombrel.exe\". It is the launcher itself, not the game";
   EXPECT_NE(CaptionHolding(Probe("Ombrel.exe"), expected), "") << "the box does not say why";
   Press(box, {"Return"});
-  EXPECT_EQ(launcher->Wait(30), 0);
+  EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
   EXPECT_EQ(launcher->Errors(), expected + "\r\n");
 }
 
@@ -185,14 +185,14 @@ protected:
 TEST_F(WinePlayerLongSettingsPath, LoadsAndSaves) {
   test::WriteBytes(settings.string(), Stored);
   auto direct = Start({});
-  EXPECT_EQ(direct->Wait(60), 0) << direct->Errors();
+  EXPECT_EQ(direct->Wait(Seconds(60)), 0) << direct->Errors();
   EXPECT_FALSE(GameReport().empty()) << "the game did not start; " << direct->Errors();
 
   auto launcher = Start({"-options"});
   const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
   ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   Press(window, {"Return"});
-  EXPECT_EQ(launcher->Wait(30), 0);
+  EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
   EXPECT_EQ(launcher->Errors(), "");
   EXPECT_EQ(test::ReadBytes(settings.string()), Saved);
   EXPECT_EQ(std::distance(fs::directory_iterator(settings.parent_path()), fs::directory_iterator()), 1)
@@ -247,7 +247,7 @@ protected:
   void TearDown() override {
     if (!window.empty()) {
       Press(window, {"Return"});
-      EXPECT_EQ(launcher->Wait(30), 0);
+      EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
     }
     if (scaled) {
       EXPECT_TRUE(Registry({"delete", Desktop, "/v", "LogPixels", "/f"}));
@@ -407,7 +407,7 @@ TEST_F(WinePlantedLibraries, AreLoadedByAProgramThatLooksInItsOwnFolder) {
 
 TEST_F(WinePlantedLibraries, AreNotLoadedOnTheDirectPath) {
   auto launcher = StartIn(game, {}, Planting());
-  EXPECT_EQ(launcher->Wait(60), 0) << launcher->Errors();
+  EXPECT_EQ(launcher->Wait(Seconds(60)), 0) << launcher->Errors();
   EXPECT_FALSE(GameReport().empty()) << "the game did not start";
   EXPECT_EQ(Loaded(), "");
 }
@@ -417,7 +417,7 @@ TEST_F(WinePlantedLibraries, AreNotLoadedByTheDialog) {
   const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
   ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   Press(window, {"Return"});
-  EXPECT_EQ(launcher->Wait(30), 0);
+  EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
   EXPECT_EQ(test::ReadBytes(settings.string()), Saved);
   EXPECT_EQ(Loaded(), "");
 }

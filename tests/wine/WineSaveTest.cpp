@@ -54,17 +54,31 @@ TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
   // failing series can be run again.
   const unsigned int series = std::random_device()();
   std::mt19937 random(series);
-  std::uniform_int_distribution<int> delay(0, 60);
+  // Up to 60 ms, about the time a save takes; under the emulator up to 30 ms
+  // from the moment the save's temporary appears.
+  std::uniform_int_distribution<int> delay(0, Seconds(1) == 1 ? 60 : 30);
+  // Fewer rounds where each start takes a minute (WINE_SAVE_KILLS).
+  const int rounds = Setting("WINE_SAVE_KILLS").empty() ? 100 : std::stoi(Setting("WINE_SAVE_KILLS"));
   int olds = 0;
   int news = 0;
   int interrupted = 0;
-  for (int round = 0; round < 100; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round) + " of delay series " + std::to_string(series));
     test::WriteBytes(settings.string(), Old);
     auto launcher = Start({"-options"});
     const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
     ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
-    ASSERT_EQ(CloseDialogs(), 1);
+    if (Seconds(1) == 1) {
+      ASSERT_EQ(CloseDialogs(), 1);
+    } else {
+      // Under the emulator a probe's start outlasts the save: Enter on
+      // Close instead, and the delay counts from the save's temporary.
+      Press(window, {});
+      Xdotool({"key", "Return"});
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds(1));
+      while (Temporaries() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
     launcher->Kill(SIGKILL);
     const std::string bytes = test::ReadBytes(settings.string());
@@ -75,8 +89,8 @@ TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
     EXPECT_LE(temporaries, 1);
     interrupted += temporaries;
   }
-  std::printf("  100 kills: %d left the old file, %d the new, %d a temporary of the save they interrupted\n", olds,
-              news, interrupted);
+  std::printf("  %d kills: %d left the old file, %d the new, %d a temporary of the save they interrupted\n", rounds,
+              olds, news, interrupted);
   // Kills that never land inside a save would prove nothing.
   EXPECT_GT(interrupted, 0) << "no kill landed inside a save";
   EXPECT_GT(news, 0);
@@ -95,8 +109,8 @@ TEST_F(WineSaveTogether, TwoDialogsClosedAtOnceBothSave) {
     ASSERT_FALSE(WaitForWindow(first->Pid(), "^Launch Tavelune!$").empty()) << first->Errors();
     ASSERT_FALSE(WaitForWindow(second->Pid(), "^Launch Tavelune!$").empty()) << second->Errors();
     ASSERT_EQ(CloseDialogs(), 2);
-    EXPECT_EQ(first->Wait(30), 0) << first->Errors();
-    EXPECT_EQ(second->Wait(30), 0) << second->Errors();
+    EXPECT_EQ(first->Wait(Seconds(30)), 0) << first->Errors();
+    EXPECT_EQ(second->Wait(Seconds(30)), 0) << second->Errors();
     EXPECT_EQ(first->Errors() + second->Errors(), "");
     EXPECT_TRUE(test::ReadBytes(settings.string()) == New);
     EXPECT_EQ(Temporaries(), 0);
@@ -113,11 +127,11 @@ TEST_F(WineSaveTogether, TwoDirectStartsAtOnceBothStartTheGame) {
                                 root.Path() / ("second-" + std::to_string(round))};
     auto first = StartIn(game, {}, {{"GAME_REPORT", WindowsPath(reports[0])}});
     auto second = StartIn(game, {}, {{"GAME_REPORT", WindowsPath(reports[1])}});
-    EXPECT_EQ(first->Wait(60), 0) << first->Errors();
-    EXPECT_EQ(second->Wait(60), 0) << second->Errors();
+    EXPECT_EQ(first->Wait(Seconds(60)), 0) << first->Errors();
+    EXPECT_EQ(second->Wait(Seconds(60)), 0) << second->Errors();
     EXPECT_EQ(first->Errors() + second->Errors(), "");
     for (const fs::path& started : reports)
-      EXPECT_TRUE(test::WaitForFile(started.string(), 10)) << "a game did not start";
+      EXPECT_TRUE(test::WaitForFile(started.string(), Seconds(10))) << "a game did not start";
   }
 }
 
@@ -146,14 +160,14 @@ TEST_F(WineSaveFullDisk, KeepsTheOldFile) {
       Environment());
   // The launcher is the shell's grandchild: its windows are found by title.
   const std::string window = WaitForWindow(0, "^Launch Tavelune!$");
-  if (window.empty() && shell->Wait(1) == 100)
+  if (window.empty() && shell->Wait(Seconds(1)) == 100)
     GTEST_SKIP() << "no private tmpfs can be mounted here: " << shell->Errors();
   ASSERT_FALSE(window.empty()) << "no dialog; " << shell->Errors();
   Press(window, {"Return"});
   const std::string box = WaitForWindow(0, "^Ombrel Launcher$");
   ASSERT_FALSE(box.empty()) << "no report of the failed save";
   Press(box, {"Return"});
-  ASSERT_EQ(shell->Wait(60), 0) << shell->Errors();
+  ASSERT_EQ(shell->Wait(Seconds(60)), 0) << shell->Errors();
   EXPECT_EQ(test::ReadBytes((results / "code").string()), "0\n");
   EXPECT_TRUE(fs::exists(results / "same")) << "the old file changed";
   EXPECT_EQ(test::ReadBytes((results / "names").string()), "GameCfg.cfg\n");
