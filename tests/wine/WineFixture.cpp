@@ -15,10 +15,18 @@ std::string Setting(const char* name) {
   return value != nullptr ? value : "";
 }
 
-double Seconds(double seconds) {
+namespace {
+
+double TimeScale() {
   static const double scale = Setting("WINE_TIME_SCALE").empty() ? 1 : std::stod(Setting("WINE_TIME_SCALE"));
-  return seconds * scale;
+  return scale;
 }
+
+} // namespace
+
+double Seconds(double seconds) { return seconds * TimeScale(); }
+
+bool Emulated() { return TimeScale() > 1; }
 
 std::string WindowsPath(const fs::path& path) {
   std::string text = "Z:" + fs::absolute(path).string();

@@ -28,6 +28,8 @@ std::string Setting(const char* name);
 // set): the x86 program runs under an emulator, which makes everything
 // slower by about that factor, the program's own work and Wine's alike.
 double Seconds(double seconds);
+// Whether those times are stretched: the program runs under the emulator.
+bool Emulated();
 
 // A Linux path as Wine's drive Z: shows it.
 std::string WindowsPath(const fs::path& path);

@@ -56,8 +56,8 @@ TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
   std::mt19937 random(series);
   // Up to 60 ms, about the time a save takes; under the emulator up to 30 ms
   // from the moment the save's temporary appears.
-  std::uniform_int_distribution<int> delay(0, Seconds(1) == 1 ? 60 : 30);
-  // Fewer rounds where each start takes a minute (WINE_SAVE_KILLS).
+  std::uniform_int_distribution<int> delay(0, Emulated() ? 30 : 60);
+  // Fewer rounds where every start is emulated (WINE_SAVE_KILLS).
   const int rounds = Setting("WINE_SAVE_KILLS").empty() ? 100 : std::stoi(Setting("WINE_SAVE_KILLS"));
   int olds = 0;
   int news = 0;
@@ -68,7 +68,7 @@ TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
     auto launcher = Start({"-options"});
     const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
     ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
-    if (Seconds(1) == 1) {
+    if (!Emulated()) {
       ASSERT_EQ(CloseDialogs(), 1);
     } else {
       // Under the emulator a probe's start outlasts the save: Enter on
