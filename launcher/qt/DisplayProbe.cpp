@@ -5,9 +5,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -42,6 +45,22 @@ private:
 
 THeldX11Connection X11Probe;
 
+// Whether the X server of a display on this machine ("[unix]:N[.S]") has
+// its socket in /tmp/.X11-unix: it is there while the server runs, and
+// through its resets.
+bool LocalX11SocketExists(const std::string& display) {
+  const std::size_t colon = display.rfind(':');
+  if (colon == std::string::npos)
+    return false;
+  const std::string host = display.substr(0, colon);
+  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+  if ((!host.empty() && host != "unix") || number.empty() ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  struct stat status {};
+  return ::stat(("/tmp/.X11-unix/X" + number).c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 // Whether Qt could draw through X11 now; else why not.
 bool X11Available(std::string& why) {
   const std::string display = Environment("DISPLAY");
@@ -49,8 +68,22 @@ bool X11Available(std::string& why) {
     why = "DISPLAY is not set";
     return false;
   }
-  if (X11Probe.Connect())
-    return true;
+  // An X server resets when its last client leaves, and drops a connection
+  // it accepted just before: a server whose socket is there is asked again
+  // for a short while. The drop comes as the reset starts; asked again at
+  // once, the probe is first in the queue the server takes once it has
+  // reset, ahead of a client that comes back a few milliseconds after
+  // leaving. A display with no socket fails at once.
+  constexpr auto ResetAllowance = std::chrono::milliseconds(400);
+  constexpr auto Pause = std::chrono::milliseconds(1);
+  const auto deadline = std::chrono::steady_clock::now() + ResetAllowance;
+  for (;;) {
+    if (X11Probe.Connect())
+      return true;
+    if (std::chrono::steady_clock::now() + Pause > deadline || !LocalX11SocketExists(display))
+      break;
+    std::this_thread::sleep_for(Pause);
+  }
   why = "the X display \"" + display + "\" cannot be reached";
   return false;
 }

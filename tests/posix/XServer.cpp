@@ -1,16 +1,21 @@
 #include "tests/posix/XServer.h"
 
+#include <map>
+#include <regex>
+#include <sstream>
 #include <unistd.h>
 
 namespace test {
 
-TXServer::TXServer() {
+TXServer::TXServer(bool audit) {
   int pipe[2];
   if (::pipe(pipe) != 0)
     return;
-  FServer = std::make_unique<TBackgroundProcess>(
-      "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-      std::map<std::string, std::optional<std::string>>{}, pipe[1]);
+  std::vector<std::string> arguments{"-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+  if (audit)
+    arguments.insert(arguments.end(), {"-audit", "2"});
+  FServer = std::make_unique<TBackgroundProcess>("/usr/bin/Xvfb", arguments,
+                                                 std::map<std::string, std::optional<std::string>>{}, pipe[1]);
   ::close(pipe[1]);
   // Xvfb writes the display's number and a line break once it listens.
   std::string digits;
@@ -23,6 +28,29 @@ TXServer::TXServer() {
   // would put a reset in the way of the test's first client.
   if (!digits.empty() && c == '\n')
     FDisplay = ":" + digits;
+}
+
+std::string TXServer::ConnectionsOf(int pid) const {
+  // "AUDIT: <time>: <server pid>: client 3 connected from local host ( uid=0 gid=0 pid=4711 )"
+  // "AUDIT: <time>: <server pid>: client 3 disconnected"
+  static const std::regex line(R"(: client (\d+) (connected from local host \( .*pid=(\d+) \)|disconnected)$)");
+  std::map<std::string, int> owner; // client number -> process, while connected
+  std::string events;
+  std::istringstream log(Errors());
+  for (std::string text; std::getline(log, text);) {
+    std::smatch match;
+    if (!std::regex_search(text, match, line))
+      continue;
+    const std::string client = match[1];
+    const bool connected = match[3].matched;
+    if (connected)
+      owner[client] = std::stoi(match[3]);
+    if (owner.contains(client) && owner[client] == pid)
+      events += (events.empty() ? "" : " ") + std::string(connected ? "+" : "-") + client;
+    if (!connected)
+      owner.erase(client);
+  }
+  return events;
 }
 
 } // namespace test

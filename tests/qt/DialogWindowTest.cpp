@@ -8,10 +8,15 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <thread>
 #include <unistd.h>
 
@@ -92,39 +97,69 @@ TEST_F(DialogWindow, EnterAtOnceClosesTheLauncherAndSaves) {
   EXPECT_FALSE(test::WaitForFile(report, 0.3)) << "the game started";
 }
 
-// The launcher is the X server's only client: its probe of the display and
-// Qt's own connection must never leave the server without a client between
-// them, or the server resets under Qt's connection. Every start shows the
-// window.
-TEST_F(DialogWindow, OpensEveryTimeAsTheServersOnlyClient) {
-  int shown = 0;
-  for (int start = 0; start < 100; ++start) {
+// The launcher asks the display with a connection of its own before Qt
+// starts, and holds it until Qt has its own: were it to leave first, a
+// server with no other client would reset under Qt's connection. The
+// server's audit shows the order of the launcher's connections each time.
+TEST_F(DialogWindow, HoldsItsDisplayUntilQtIsConnected) {
+  server = std::make_unique<test::TXServer>(true);
+  ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start: " << server->Errors();
+  // The probe connects, Qt connects, the probe leaves.
+  const std::regex handOver(R"(\+(\d+) \+\d+ -\1)");
+  for (int start = 0; start < 20; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
     const auto launcher = StartLauncher({"-options"});
-    // No other client while the launcher starts: the test looks for its
-    // window only once it has had a second to show it or to fail.
-    if (const int ended = launcher->Wait(1); ended != -1) {
-      ADD_FAILURE() << "start " << start << ": ended with " << ended << ": " << launcher->Errors();
-      continue;
-    }
-    const test::TProcessResult found =
-        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Launch Tavelune!$"}, 30);
-    if (found.ExitCode != 0) {
-      ADD_FAILURE() << "start " << start << ": no window; exit code " << launcher->Wait(5)
-                    << ", errors: " << launcher->Errors();
-      continue;
-    }
-    ++shown;
-    const std::string window = found.Output.substr(0, found.Output.find('\n'));
-    Xdotool({"windowfocus", "--sync", window, "sleep", "0.1", "key", "Return"});
-    if (launcher->Wait(15) != 0) {
-      launcher->Kill(SIGKILL);
-      ADD_FAILURE() << "start " << start << ": Enter did not close the dialog";
-    }
-    // The last client has gone: let the server's reset end before the next
-    // start, so that only the launcher's own connections are tested.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string connections;
+    while ((connections = server->ConnectionsOf(launcher->Pid())).find('-') == std::string::npos &&
+           launcher->Wait(0) == -1 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    launcher->Kill(SIGKILL);
+    EXPECT_TRUE(std::regex_match(connections, handOver))
+        << "the launcher's connections: \"" << connections << "\"; errors: " << launcher->Errors();
   }
-  EXPECT_EQ(shown, 100);
+}
+
+// Whether the running process has mapped a file whose path holds part.
+bool Maps(const test::TBackgroundProcess& process, const std::string& part) {
+  std::ifstream maps("/proc/" + std::to_string(process.Pid()) + "/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find(part) != std::string::npos)
+      return true;
+  return false;
+}
+
+// A server resets when its last client leaves, and drops a connection that
+// came just before. Started while another client connects and leaves over
+// and over (as a script polling for a window does, a visit every
+// few milliseconds), the launcher goes on
+// to Qt's X11 platform every time: it never takes a resetting server for a
+// display that is not there.
+TEST_F(DialogWindow, ComesUpWhileAnotherClientComesAndGoes) {
+  std::atomic<bool> polling = true;
+  std::thread poller([&] {
+    while (polling) {
+      xcb_connection_t* other = xcb_connect(server->Display().c_str(), nullptr);
+      std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+      xcb_disconnect(other);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  int absent = 0;
+  for (int start = 0; start < 200; ++start) {
+    const auto launcher = StartLauncher({"-options"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Maps(*launcher, "/libqxcb.so") && launcher->Wait(0) == -1 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (launcher->Wait(0) != -1) {
+      ++absent;
+      ADD_FAILURE() << "start " << start << ": ended with " << launcher->Wait(0) << ": " << launcher->Errors();
+    }
+  }
+  polling = false;
+  poller.join();
+  EXPECT_EQ(absent, 0);
 }
 
 TEST_F(DialogWindow, TabTabEnterLaunchesTheGame) {
