@@ -23,6 +23,11 @@
 // asks every dialog with that title to close, all at once (WM_CLOSE, as the
 // close box does), and prints how many it asked.
 //
+//   window_probe --list
+//
+// prints a line for each top-level window: its process id, class, whether
+// it is visible, and its title (UTF-8).
+//
 // The probe is aware of each monitor's DPI, as the launcher is: Windows
 // gives a program that is not the coordinates scaled to 96 dpi.
 
@@ -142,6 +147,16 @@ int CloseAll(const wchar_t* title) {
   return std::printf("%zu\n", search.Found.size()) > 0 ? 0 : 2;
 }
 
+BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
+  wchar_t kind[64] = {};
+  ::GetClassNameW(window, kind, 64);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  std::printf("%lu %s %s %s\n", static_cast<unsigned long>(process), Utf8(kind).c_str(),
+              ::IsWindowVisible(window) ? "visible" : "hidden", Utf8(WindowText(window)).c_str());
+  return TRUE;
+}
+
 std::string LongPath(const wchar_t* path) {
   std::wstring result(32768, L'\0');
   result.resize(::GetLongPathNameW(path, result.data(), static_cast<DWORD>(result.size())));
@@ -163,6 +178,8 @@ int main() {
     result = std::printf("%s\n", LongPath(arguments[2]).c_str()) > 0 ? 0 : 2;
   else if (count == 3 && std::wcscmp(arguments[1], L"--close") == 0)
     result = CloseAll(arguments[2]);
+  else if (count == 2 && std::wcscmp(arguments[1], L"--list") == 0)
+    result = ::EnumWindows(PrintWindow, 0) ? 0 : 2;
   else if (count == 2)
     result = ProbeDialog(arguments[1]);
   ::LocalFree(arguments);

@@ -37,10 +37,27 @@ protected:
     return count;
   }
 
-  // Asks every open dialog to close at once, as its close box does.
-  int CloseDialogs() const {
+  // Asks every open dialog to close at once, as its close box does; true
+  // when it asked as many as the launchers given. When not, the failure
+  // says what each launcher was doing and which windows Wine had.
+  bool CloseDialogs(const std::vector<test::TBackgroundProcess*>& launchers) const {
     const test::TProcessResult result = RunWindowsProgram({Setting("WINDOW_PROBE_EXE"), "--close", "Launch Tavelune!"});
-    return result.ExitCode == 0 ? std::stoi(result.Output) : -1;
+    if (result.ExitCode == 0 && result.Output == std::to_string(launchers.size()) + "\n")
+      return true;
+    std::string state = "asked " + result.Output + " (exit code " + std::to_string(result.ExitCode) + ") of " +
+                        std::to_string(launchers.size()) + " dialogs\n";
+    for (test::TBackgroundProcess* launcher : launchers) {
+      const int ended = launcher->Wait(0);
+      state += "launcher " + std::to_string(launcher->Pid()) +
+               (ended == -1 ? " running" : " ended with " + std::to_string(ended)) + ", errors: \"" +
+               launcher->Errors() + "\"\n";
+    }
+    state += "Wine's windows (process, class, shown, title):\n" +
+             RunWindowsProgram({Setting("WINDOW_PROBE_EXE"), "--list"}).Output;
+    state += "X's windows titled so: " +
+             Xdotool({"search", "--onlyvisible", "--name", "^Launch Tavelune!$"}).Output;
+    ADD_FAILURE() << state;
+    return false;
   }
 };
 
@@ -69,7 +86,7 @@ TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
     const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
     ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
     if (!Emulated()) {
-      ASSERT_EQ(CloseDialogs(), 1);
+      ASSERT_TRUE(CloseDialogs({launcher.get()}));
     } else {
       // Under the emulator a probe's start outlasts the save: Enter on
       // Close instead, and the delay counts from the save's temporary.
@@ -108,7 +125,7 @@ TEST_F(WineSaveTogether, TwoDialogsClosedAtOnceBothSave) {
     auto second = Start({"-options"});
     ASSERT_FALSE(WaitForWindow(first->Pid(), "^Launch Tavelune!$").empty()) << first->Errors();
     ASSERT_FALSE(WaitForWindow(second->Pid(), "^Launch Tavelune!$").empty()) << second->Errors();
-    ASSERT_EQ(CloseDialogs(), 2);
+    ASSERT_TRUE(CloseDialogs({first.get(), second.get()}));
     EXPECT_EQ(first->Wait(Seconds(30)), 0) << first->Errors();
     EXPECT_EQ(second->Wait(Seconds(30)), 0) << second->Errors();
     EXPECT_EQ(first->Errors() + second->Errors(), "");
