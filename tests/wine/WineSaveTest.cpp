@@ -42,10 +42,10 @@ protected:
   // says what each launcher was doing and which windows Wine had.
   bool CloseDialogs(const std::vector<test::TBackgroundProcess*>& launchers) const {
     const test::TProcessResult result = RunWindowsProgram({Setting("WINDOW_PROBE_EXE"), "--close", "Launch Tavelune!"});
-    if (result.ExitCode == 0 && result.Output == std::to_string(launchers.size()) + "\n")
+    const int asked = result.ExitCode == 0 ? std::stoi(result.Output) : -1;
+    if (asked == static_cast<int>(launchers.size()))
       return true;
-    std::string state = "asked " + result.Output + " (exit code " + std::to_string(result.ExitCode) + ") of " +
-                        std::to_string(launchers.size()) + " dialogs\n";
+    std::string state = "asked " + std::to_string(asked) + " of " + std::to_string(launchers.size()) + " dialogs\n";
     for (test::TBackgroundProcess* launcher : launchers) {
       const int ended = launcher->Wait(0);
       state += "launcher " + std::to_string(launcher->Pid()) +
