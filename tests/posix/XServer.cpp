@@ -7,13 +7,12 @@
 
 namespace test {
 
-TXServer::TXServer(bool audit) {
+TXServer::TXServer(const std::vector<std::string>& options) {
   int pipe[2];
   if (::pipe(pipe) != 0)
     return;
   std::vector<std::string> arguments{"-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-  if (audit)
-    arguments.insert(arguments.end(), {"-audit", "2"});
+  arguments.insert(arguments.end(), options.begin(), options.end());
   FServer = std::make_unique<TBackgroundProcess>("/usr/bin/Xvfb", arguments,
                                                  std::map<std::string, std::optional<std::string>>{}, pipe[1]);
   ::close(pipe[1]);

@@ -6,15 +6,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test {
 
 class TXServer {
 public:
-  // With audit, the server writes each client's connection (with its
-  // process id) and departure to its standard error, which a test reads
-  // without becoming a client itself.
-  explicit TXServer(bool audit = false);
+  // Options are Xvfb's own: "-audit", "2" has it write each client's
+  // connection (with its process id) and departure to its standard error,
+  // which a test reads without becoming a client itself (ConnectionsOf);
+  // "-noreset" keeps it from resetting when its last client leaves.
+  explicit TXServer(const std::vector<std::string>& options = {});
   // ":N" once the server accepts connections; empty when it did not start.
   // It has no client until the test makes one.
   const std::string& Display() const { return FDisplay; }

@@ -102,7 +102,7 @@ TEST_F(DialogWindow, EnterAtOnceClosesTheLauncherAndSaves) {
 // server with no other client would reset under Qt's connection. The
 // server's audit shows the order of the launcher's connections each time.
 TEST_F(DialogWindow, HoldsItsDisplayUntilQtIsConnected) {
-  server = std::make_unique<test::TXServer>(true);
+  server = std::make_unique<test::TXServer>(std::vector<std::string>{"-audit", "2"});
   ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start: " << server->Errors();
   // The probe connects, Qt connects, the probe leaves.
   const std::regex handOver(R"(\+(\d+) \+\d+ -\1)");

@@ -1,6 +1,7 @@
 #include "tests/wine/WineFixture.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
@@ -89,7 +90,11 @@ test::TXServer* WineTest::Server = nullptr;
 
 void WineTest::SetUpTestSuite() {
   EndWineOfThePrefixes();
-  Server = new test::TXServer;
+  // A desktop's X server always has clients (its window manager, the
+  // session), so it never resets; a bare Xvfb resets whenever its last
+  // client leaves, and drops a connection that comes just then: one of the
+  // test's own xdotool calls, between two of Wine's connections.
+  Server = new test::TXServer({"-noreset"});
 }
 
 void WineTest::TearDownTestSuite() {
@@ -156,6 +161,9 @@ std::string WineTest::WaitForWindow(int pid, const std::string& title) const {
   if (pid > 0)
     search.insert(search.begin() + 3, {"--pid", std::to_string(pid)});
   const test::TProcessResult found = Xdotool(search, 30);
+  if (found.ExitCode != 0)
+    std::fprintf(stderr, "xdotool search for %s: exit code %d: %s\n", title.c_str(), found.ExitCode,
+                 found.Errors.c_str());
   return found.ExitCode == 0 ? found.Output.substr(0, found.Output.find('\n')) : "";
 }
 

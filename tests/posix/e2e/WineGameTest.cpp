@@ -75,7 +75,11 @@ protected:
   // One Wine server for the suite, ended with it; the prefix is made once.
   static void SetUpTestSuite() {
     WineSession("start");
-    Server = new test::TXServer;
+    // A desktop's X server always has clients (its window manager, the
+    // session), so it never resets; a bare Xvfb resets whenever its last
+    // client leaves, and drops a connection that comes just then: one of the
+    // game's Wine connections, between two others.
+    Server = new test::TXServer({"-noreset"});
   }
   static void TearDownTestSuite() {
     WineSession("stop");
