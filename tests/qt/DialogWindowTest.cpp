@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,14 @@ bool Maps(const test::TBackgroundProcess& process, const std::string& part) {
 // to Qt's X11 platform every time: it never takes a resetting server for a
 // display that is not there.
 TEST_F(DialogWindow, ComesUpWhileAnotherClientComesAndGoes) {
+  // A reset also closes a connection whose setup the server has just
+  // answered; the poller's next request then meets a closed socket. It
+  // counts that instead of dying of SIGPIPE (a handler, unlike SIG_IGN, is
+  // not passed on to the launchers the test starts).
+  static std::atomic<int> closedUnderThePoller = 0;
+  struct sigaction counting {}, previous{};
+  counting.sa_handler = [](int) { ++closedUnderThePoller; };
+  ::sigaction(SIGPIPE, &counting, &previous);
   std::atomic<bool> polling = true;
   std::thread poller([&] {
     while (polling) {
@@ -159,6 +168,8 @@ TEST_F(DialogWindow, ComesUpWhileAnotherClientComesAndGoes) {
   }
   polling = false;
   poller.join();
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  std::printf("  the server closed the poller's connection under a request %d times\n", closedUnderThePoller.load());
   EXPECT_EQ(absent, 0);
 }
 
