@@ -132,10 +132,9 @@ bool Maps(const test::TBackgroundProcess& process, const std::string& part) {
 
 // A server resets when its last client leaves, and drops a connection that
 // came just before. Started while another client connects and leaves over
-// and over (as a script polling for a window does, a visit every
-// few milliseconds), the launcher goes on
-// to Qt's X11 platform every time: it never takes a resetting server for a
-// display that is not there.
+// and over (as a script polling for a window does, a visit every few
+// milliseconds), the launcher goes on to Qt's X11 platform every time: it
+// never takes a resetting server for a display that is not there.
 TEST_F(DialogWindow, ComesUpWhileAnotherClientComesAndGoes) {
   // A reset also closes a connection whose setup the server has just
   // answered; the poller's next request then meets a closed socket. It
@@ -154,23 +153,27 @@ TEST_F(DialogWindow, ComesUpWhileAnotherClientComesAndGoes) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
-  int absent = 0;
+  int failed = 0;
   for (int start = 0; start < 200; ++start) {
     const auto launcher = StartLauncher({"-options"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!Maps(*launcher, "/libqxcb.so") && launcher->Wait(0) == -1 &&
+    bool onQt = false;
+    while (!(onQt = Maps(*launcher, "/libqxcb.so")) && launcher->Wait(0) == -1 &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (launcher->Wait(0) != -1) {
-      ++absent;
+      ++failed;
       ADD_FAILURE() << "start " << start << ": ended with " << launcher->Wait(0) << ": " << launcher->Errors();
+    } else if (!onQt) {
+      ++failed;
+      ADD_FAILURE() << "start " << start << ": still not on Qt's X11 platform after 30 s";
     }
   }
   polling = false;
   poller.join();
   ::sigaction(SIGPIPE, &previous, nullptr);
   std::printf("  the server closed the poller's connection under a request %d times\n", closedUnderThePoller.load());
-  EXPECT_EQ(absent, 0);
+  EXPECT_EQ(failed, 0);
 }
 
 TEST_F(DialogWindow, TabTabEnterLaunchesTheGame) {
