@@ -10,10 +10,13 @@ std::string LevelsPath;
 TGameFolders ComputeGameFolders(const std::string& appDataFolder,
                                 const std::string& executablePath) {
   const char Sep = platform::PathSeparator;
-  const std::string data = EnsureTrailingBackslash(appDataFolder) + "Tavelune" + Sep;
+  // Without the user's folder there is none of the game's either: a path
+  // relative to whatever the working folder is would be another player's.
+  const std::string data =
+      appDataFolder.empty() ? std::string() : EnsureTrailingBackslash(appDataFolder) + "Tavelune" + Sep;
   return TGameFolders{
       .DataPath = data,
-      .CachePath = data + "Cache" + Sep,
+      .CachePath = data.empty() ? std::string() : data + "Cache" + Sep,
       .LevelsPath = ExtractFilePath(executablePath) + "Levels" + Sep,
   };
 }
@@ -38,4 +41,6 @@ void FinalizeGameConsts() {
   LevelsPath.clear();
 }
 
-std::string ConfigFileName() { return GameDataPath + std::string(GameConfigFileName); }
+std::string ConfigFileName() {
+  return GameDataPath.empty() ? std::string() : GameDataPath + std::string(GameConfigFileName);
+}

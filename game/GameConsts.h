@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Every folder path ends in the platform's path separator.
+// Every folder path ends in the platform's path separator. The per-user
+// folders are empty when the user's application-data folder is not known.
 struct TGameFolders {
   std::string DataPath;  // per-user data: holds the settings file
   std::string CachePath; // per-user cache
@@ -40,5 +41,6 @@ inline constexpr std::string_view GameFileName = "Ombrel.exe";
 
 // The settings file's name inside GameDataPath.
 inline constexpr std::string_view GameConfigFileName = "GameCfg.cfg";
-// The settings file's full name: GameDataPath followed by GameConfigFileName.
+// The settings file's full name: GameDataPath followed by GameConfigFileName;
+// empty when GameDataPath is.
 std::string ConfigFileName();

@@ -3,6 +3,7 @@
 #include "game/GameConsts.h"
 #include "launcher/Conversions.h"
 #include "launcher/Resolutions.h"
+#include "launcher/SettingsFile.h"
 #include "launcher/ShellRun.h"
 #include "launcher/Store.h"
 
@@ -20,7 +21,7 @@ TLaunchOmbrelForm::TLaunchOmbrelForm(const TLaunchOmbrelControls& controls,
 
 void TLaunchOmbrelForm::FormCreate() {
   FConfig = std::make_unique<TCFGManager>();
-  LoadConfiguration(ConfigFileName());
+  LoadConfiguration(SettingsFileName());
 }
 
 void TLaunchOmbrelForm::FormDestroy() {
@@ -30,7 +31,7 @@ void TLaunchOmbrelForm::FormDestroy() {
     ~TRelease() { Config.reset(); }
   } release{FConfig};
   if (FSaveOnDestroy && FConfig)
-    SaveConfiguration(ConfigFileName());
+    SaveConfiguration(SettingsFileName());
 }
 
 void TLaunchOmbrelForm::LoadConfiguration(const std::string& fileName) {
@@ -57,7 +58,7 @@ void TLaunchOmbrelForm::SaveConfiguration(const std::string& fileName) {
 }
 
 void TLaunchOmbrelForm::LaunchButtonClick() {
-  SaveConfiguration(ConfigFileName());
+  SaveConfiguration(SettingsFileName());
   FSaveOnDestroy = false;
   // Whether or not the game starts, the launcher ends.
   if (const platform::TSystemError error = StartGame())

@@ -13,8 +13,11 @@ const char PathSeparator = '/';
 const std::string_view PathDelimiters = "/";
 
 std::string UserAppDataFolder(const std::string& programPath) {
-  if (!programPath.empty() && posix::IsWindowsProgram(programPath))
-    return posix::WineAppDataFolder(posix::WinePrefix());
+  if (!programPath.empty() && posix::IsWindowsProgram(programPath)) {
+    // Wine itself refuses a prefix that is not absolute.
+    std::string folder = posix::WineAppDataFolder(posix::WinePrefix());
+    return folder.starts_with('/') ? folder : std::string();
+  }
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
     return data;
   std::string home = posix::HomeFolder();

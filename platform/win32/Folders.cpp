@@ -10,14 +10,36 @@ namespace platform {
 const char PathSeparator = '\\';
 const std::string_view PathDelimiters = "\\:";
 
-std::string UserAppDataFolder(const std::string& /*programPath*/) {
-  // The known folder has no length limit, where CSIDL_APPDATA's buffer has
-  // MAX_PATH.
+namespace {
+
+// "C:\x" or "\\server\share": a path that no working folder or current
+// drive changes.
+bool IsAbsolute(const std::string& path) {
+  const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                     path[1] == ':' && path[2] == '\\';
+  return drive || (path.size() > 2 && path.starts_with("\\\\"));
+}
+
+std::string RoamingAppData(DWORD flags) {
   wchar_t* folder = nullptr;
-  const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder);
+  const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, flags, nullptr, &folder);
   std::string path = SUCCEEDED(result) && folder != nullptr ? ProgramPath(folder) : std::string();
   ::CoTaskMemFree(folder);
   return path;
+}
+
+} // namespace
+
+std::string UserAppDataFolder(const std::string& /*programPath*/) {
+  // The known folder has no length limit, where CSIDL_APPDATA's buffer has
+  // MAX_PATH. A folder that is recorded but cannot be reached (a roaming
+  // profile on a share that is offline, a drive that is gone) is still
+  // the player's: it is taken unverified, so that opening the settings
+  // fails naming it, rather than the folder becoming empty.
+  std::string path = RoamingAppData(0);
+  if (path.empty())
+    path = RoamingAppData(KF_FLAG_DONT_VERIFY);
+  return IsAbsolute(path) ? path : std::string();
 }
 
 std::string ExecutablePath() {

@@ -38,6 +38,8 @@ TEST(GameConsts, TheSettingsFileLiesInTheDataFolder) {
   EXPECT_EQ(ConfigFileName(), "data-folder|GameCfg.cfg");
   FinalizeGameConsts();
   EXPECT_EQ(GameDataPath, "");
+  // Without a data folder there is no settings file, not one in the working folder.
+  EXPECT_EQ(ConfigFileName(), "");
 }
 
 } // namespace

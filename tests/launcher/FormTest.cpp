@@ -4,6 +4,7 @@
 #include "game/GameConsts.h"
 #include "launcher/LastResort.h"
 #include "launcher/MainUnit.h"
+#include "launcher/SettingsFile.h"
 #include "config/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
@@ -233,6 +234,29 @@ TEST_F(Form, AMissingFileIsReportedWithItsPath) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(reports[0].starts_with("Cannot open file \"" + settings + "\". ")) << reports[0];
   EXPECT_TRUE(reports[0].ends_with(".")) << reports[0];
+}
+
+// Without the user's data folder, the settings are looked for nowhere else:
+// not in the working folder, where a file of that name waits.
+TEST_F(Form, WithoutADataFolderNothingIsReadOrWritten) {
+  InitializeGameConsts(TGameFolders{});
+  const std::string decoy = SettingsFile({800, 600, 16, 70, 35, 3, 1});
+  test::WriteBytes(folder.File("GameCfg.cfg"), decoy);
+  std::filesystem::create_directory(folder.Path() / "Tavelune");
+  test::WriteBytes(folder.File("Tavelune/GameCfg.cfg"), decoy);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  Run(&TLaunchOmbrelForm::FormCreate);
+  Run(&TLaunchOmbrelForm::LaunchButtonClick);
+  Run(&TLaunchOmbrelForm::FormDestroy);
+  std::filesystem::current_path(before);
+  const std::string report = std::string(NoAppDataFolderText) + ".";
+  EXPECT_EQ(reports, (std::vector<std::string>{report, report, report}));
+  EXPECT_EQ(resolution.ItemIndex(), 6) << "the controls were filled";
+  EXPECT_EQ(test::ReadBytes(folder.File("GameCfg.cfg")), decoy);
+  EXPECT_EQ(test::ReadBytes(folder.File("Tavelune/GameCfg.cfg")), decoy);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"GameCfg.cfg", "Tavelune"}));
+  EXPECT_FALSE(GameStarted(0.2));
 }
 
 TEST_F(Form, BuyOpensThePurchasePageAndWritesNothing) {

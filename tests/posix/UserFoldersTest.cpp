@@ -161,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
         WinePrefixCase{"DriveCElsewhere", "%t/prefix", nullptr, "/mnt/windows", "/mnt/windows/users/player/AppData/Roaming"},
         // Z: is not recorded here, and only C: has a default: the record's path is kept.
         WinePrefixCase{"RecordedOnADriveWithoutARecord", "%t/prefix", OtherDrive, nullptr,
-                       "%t/prefix/dosdevices/z:/srv/roaming"}),
+                       "%t/prefix/dosdevices/z:/srv/roaming"},
+        // Wine refuses such a prefix, and a folder under it would depend on the working folder.
+        WinePrefixCase{"RelativePrefix", "prefix", nullptr, nullptr, ""}),
     test::CaseName());
 
 TEST(GameConsts, InitialiseFromThisProcessAndFinaliseToEmpty) {

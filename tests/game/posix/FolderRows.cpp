@@ -14,6 +14,6 @@ const std::vector<FoldersCase> FoldersCases = {
      "/home/player/.local/share/Tavelune/", "/home/player/.local/share/Tavelune/Cache/",
      "/opt/tavelune/Levels/"},
     {"Root", "/", "/Launcher", "/Tavelune/", "/Tavelune/Cache/", "/Levels/"},
-    {"NoAppData", "", "/games/Launcher", "Tavelune/", "Tavelune/Cache/", "/games/Levels/"},
+    {"NoAppData", "", "/games/Launcher", "", "", "/games/Levels/"},
     {"NoExecutable", "/data", "", "/data/Tavelune/", "/data/Tavelune/Cache/", "Levels/"},
 };

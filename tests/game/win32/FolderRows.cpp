@@ -13,8 +13,7 @@ const std::vector<FoldersCase> FoldersCases = {
      "C:\\Users\\player\\AppData\\Roaming\\Tavelune\\",
      "C:\\Users\\player\\AppData\\Roaming\\Tavelune\\Cache\\", "C:\\Games\\Tavelune\\Levels\\"},
     {"DriveRoot", "D:\\", "D:\\Launcher.exe", "D:\\Tavelune\\", "D:\\Tavelune\\Cache\\", "D:\\Levels\\"},
-    {"NoAppData", "", "C:\\Games\\Launcher.exe", "Tavelune\\", "Tavelune\\Cache\\",
-     "C:\\Games\\Levels\\"},
+    {"NoAppData", "", "C:\\Games\\Launcher.exe", "", "", "C:\\Games\\Levels\\"},
     {"DriveRelativeExecutable", "C:\\Data", "C:Launcher.exe", "C:\\Data\\Tavelune\\",
      "C:\\Data\\Tavelune\\Cache\\", "C:Levels\\"},
 };

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pwd.h>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +153,54 @@ TEST_F(GameInstall, TheGameStartsFromAFolderThatCannotBeListed) {
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Errors, "") << "the game did not start";
 }
+
+struct NoDataFolderCase {
+  const char* name;
+  std::optional<std::string> home, xdgDataHome;
+  std::vector<std::string> arguments;
+};
+
+class NoDataFolder : public GameInstall, public testing::WithParamInterface<NoDataFolderCase> {};
+
+// A user whom the password database does not know, and whose environment
+// names no absolute folder, has no data folder: the launcher says so and
+// reads nothing, not the settings file of the folder it was started in.
+TEST_P(NoDataFolder, IsReportedAndNothingElseIsRead) {
+  const NoDataFolderCase& c = GetParam();
+  constexpr uid_t Unknown = 54321;
+  if (::getpwuid(Unknown) != nullptr)
+    GTEST_SKIP() << "user " << Unknown << " is known here";
+  const fs::path work = root.Path() / "work";
+  fs::create_directories(work / "Tavelune");
+  test::WriteBytes((work / "Tavelune" / "GameCfg.cfg").string(), WithFlag(0));
+  auto environment = Environment(std::nullopt);
+  environment["ASAN_OPTIONS"] = "detect_leaks=0";
+  environment["HOME"] = c.home;
+  environment["XDG_DATA_HOME"] = c.xdgDataHome;
+  std::vector<std::string> arguments = {"-c", "cd \"$1\" && shift && exec \"$@\"", "sh", work.string(),
+                                        "/usr/bin/setpriv", "--reuid=54321", "--regid=54321", "--clear-groups",
+                                        LauncherPath()};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  const test::TProcessResult result = test::RunProgram("/bin/sh", arguments, environment);
+  if (result.Errors.find("setpriv") != std::string::npos)
+    GTEST_SKIP() << "cannot run as another user here: " << result.Errors;
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_TRUE(std::regex_match(result.Errors,
+                               std::regex("Exception EFOpenError in module Launcher at [0-9A-F]{8}\\.\n"
+                                          "Cannot open file \"GameCfg\\.cfg\"\\. The system gives no "
+                                          "application-data folder for this user\\.\n")))
+      << result.Errors;
+  EXPECT_TRUE(GameReport(0.3).empty()) << "the game started";
+  EXPECT_EQ(test::ReadBytes((work / "Tavelune" / "GameCfg.cfg").string()), WithFlag(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoDataFolder,
+    testing::Values(NoDataFolderCase{"Unset", std::nullopt, std::nullopt, {}},
+                    NoDataFolderCase{"Empty", "", "", {}},
+                    NoDataFolderCase{"Relative", "home", "data", {}},
+                    NoDataFolderCase{"RelativeWithOptions", ".", ".", {"-options"}}),
+    test::CaseName());
 
 TEST_F(GameInstall, AnUnreachableDisplayEndsTheOptionsPathWithAMessage) {
   test::WriteBytes(settings, WithFlag(0));
