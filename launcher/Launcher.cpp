@@ -6,6 +6,7 @@
 #include "game/GameConsts.h"
 #include "launcher/DialogHost.h"
 #include "launcher/LastResort.h"
+#include "launcher/SettingsFile.h"
 #include "launcher/ShellRun.h"
 #include "platform/Folders.h"
 #include "platform/Library.h"
@@ -31,7 +32,7 @@ int RunLauncher(int argc, char** argv) {
   std::uint8_t runLauncherNextTime = 0;
   {
     TCFGManager config;
-    config.LoadFromFile(ConfigFileName());
+    config.LoadFromFile(SettingsFileName());
     runLauncherNextTime = config.RunLauncherNextTime;
   }
   const bool showOptions = argc == 2 && SameText(argv[1], "-options");
@@ -50,6 +51,7 @@ int RunLauncher(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   platform::RestrictLibrarySearch();
+  platform::EndInWordsWhenASystemLibraryIsMissing(LastResortTitle);
   platform::IgnoreBrokenPipes();
   InitializeGameConsts();
   int exitCode = 0;

@@ -15,6 +15,17 @@ namespace platform {
 // nothing changes, as the loader never searches those folders.
 void RestrictLibrarySearch() noexcept;
 
+// Makes a system library or function that the program cannot have end it in
+// words at its first use, not in a crash: one line on standard error naming
+// the library and the function, the same text in an error box titled title
+// where one can still be shown, then exit code 1; nothing else runs, so no
+// file is written. On Windows the libraries loaded on first use (user32,
+// comctl32, shell32, ...), for example "Cannot load "comctl32.dll" (for
+// InitCommonControlsEx). The specified module could not be found."; on
+// Linux nothing is loaded on first use, and the loader itself reports a
+// library it cannot find before the program starts.
+void EndInWordsWhenASystemLibraryIsMissing(const char* title) noexcept;
+
 class TSharedLibrary {
 public:
   TSharedLibrary() = default;

@@ -6,6 +6,8 @@ namespace platform {
 
 void RestrictLibrarySearch() noexcept {}
 
+void EndInWordsWhenASystemLibraryIsMissing(const char* /*title*/) noexcept {}
+
 TSharedLibrary::~TSharedLibrary() {
   if (FHandle != nullptr)
     ::dlclose(FHandle);

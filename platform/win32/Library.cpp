@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <delayimp.h>
+
 namespace platform {
 
 namespace {
@@ -18,6 +21,38 @@ HMODULE LoadWithFlags(const std::wstring& path, DWORD flags) {
   return module;
 }
 
+const char* MissingLibraryTitle = nullptr; // null until the program asks for the report
+
+// Called by the delay-load helper when a library loaded on first use, or a
+// function in it, cannot be had; returning would raise the helper's
+// exception, which nothing handles.
+FARPROC WINAPI ReportMissingLibrary(unsigned notification, PDelayLoadInfo info) {
+  if (MissingLibraryTitle == nullptr || (notification != dliFailLoadLib && notification != dliFailGetProc))
+    return nullptr;
+  const std::string library = info->szDll != nullptr ? info->szDll : "?";
+  const std::string function = info->dlp.fImportByName ? std::string(info->dlp.szProcName)
+                                                       : "#" + std::to_string(info->dlp.dwOrdinal);
+  std::string reason = SystemText(info->dwLastError);
+  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' || reason.back() == '\r' ||
+                             reason.back() == '\n'))
+    reason.pop_back();
+  const std::string text =
+      std::string(LoadAction) +
+      (notification == dliFailLoadLib ? " \"" + library + "\" (for " + function + ")"
+                                      : " \"" + function + "\" from \"" + library + "\"") +
+      ". " + reason + ".";
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  // The box's library by hand, not on first use: it may be the one missing.
+  if (const HMODULE user32 = LoadWithFlags(L"user32.dll", LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    using TMessageBox = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
+    if (const auto box = reinterpret_cast<TMessageBox>(
+            reinterpret_cast<void*>(::GetProcAddress(user32, "MessageBoxW"))))
+      box(nullptr, Widen(text).c_str(), Widen(MissingLibraryTitle).c_str(), MB_ICONERROR | MB_OK | MB_TASKMODAL);
+  }
+  ::ExitProcess(1);
+}
+
 } // namespace
 
 void RestrictLibrarySearch() noexcept {
@@ -29,6 +64,8 @@ void RestrictLibrarySearch() noexcept {
   if (set == nullptr || !set(LOAD_LIBRARY_SEARCH_SYSTEM32))
     ::SetDllDirectoryW(L"");
 }
+
+void EndInWordsWhenASystemLibraryIsMissing(const char* title) noexcept { MissingLibraryTitle = title; }
 
 TSharedLibrary::~TSharedLibrary() {
   if (FHandle != nullptr)
@@ -74,3 +111,7 @@ std::uintptr_t ImageOffset(const void* address) {
 }
 
 } // namespace platform
+
+// The delay-load helper's hook, in place of the C runtime's empty one (the
+// header has declared it extern "C").
+PfnDliHook __pfnDliFailureHook2 = platform::ReportMissingLibrary;

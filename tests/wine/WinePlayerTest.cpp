@@ -1,6 +1,7 @@
 // Launcher.exe on players' own machines, as Wine can show them: a user name
 // and game folders outside the ANSI code page (1252 here), long paths, a
-// display scale other than 100 %, and libraries planted beside the game.
+// display scale other than 100 %, libraries planted beside the game, and
+// system libraries that cannot be loaded.
 //
 // What Wine cannot show: Windows' own limits on paths (Wine's file functions
 // take any length; its shell, like Windows', no path of MAX_PATH or more, and
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -151,36 +153,71 @@ TEST_F(WinePlayerMachine, AGameThatIsTheLauncherItselfIsReportedInABox) {
   EXPECT_EQ(launcher->Errors(), expected + "\r\n");
 }
 
-// The profile's application-data folder is recorded at a length that makes
-// the settings file's path 250 characters: it loads, and it saves (the
-// temporary beside it has a longer name still).
-class WinePlayerLongSettingsPath : public WinePlayerMachine {
+// The profile's application-data folder recorded elsewhere than Wine's
+// default, restored after the test.
+class WinePlayerRecordedAppData : public WinePlayerMachine {
 protected:
   static constexpr const char* ShellFolders =
       "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-  std::string windowsAppData;
+  bool Record(const std::string& folder) const {
+    return Registry({"add", ShellFolders, "/v", "AppData", "/t", "REG_EXPAND_SZ", "/d", folder, "/f"});
+  }
+  void TearDown() override {
+    EXPECT_TRUE(Record("%USERPROFILE%\\AppData\\Roaming"));
+    WinePlayerMachine::TearDown();
+  }
+};
 
+// Recorded at a length that makes the settings file's path 250 characters:
+// it loads, and it saves (the temporary beside it has a longer name still).
+class WinePlayerLongSettingsPath : public WinePlayerRecordedAppData {
+protected:
   void SetUp() override {
-    WinePlayerMachine::SetUp();
+    WinePlayerRecordedAppData::SetUp();
     const std::string profile = "C:\\users\\" + Prefix().User;
     const std::string tail = "\\Tavelune\\GameCfg.cfg";
     const std::size_t length = 250 - WindowsLength(profile) - tail.size() - 1;
     const std::string segment(length / 2, 'r');
     const std::string last(length - segment.size() - 1, 's');
-    windowsAppData = profile + "\\" + segment + "\\" + last;
+    const std::string windowsAppData = profile + "\\" + segment + "\\" + last;
     ASSERT_EQ(WindowsLength(windowsAppData + tail), 250u);
     settings = fs::path(Prefix().Folder) / "drive_c" / "users" / Prefix().User / segment / last / "Tavelune" /
                "GameCfg.cfg";
     fs::create_directories(settings.parent_path());
-    ASSERT_TRUE(Registry({"add", ShellFolders, "/v", "AppData", "/t", "REG_EXPAND_SZ", "/d", windowsAppData, "/f"}));
-  }
-  void TearDown() override {
-    EXPECT_TRUE(Registry({"add", ShellFolders, "/v", "AppData", "/t", "REG_EXPAND_SZ", "/d",
-                          "%USERPROFILE%\\AppData\\Roaming", "/f"}));
-    WinePlayerMachine::TearDown();
+    ASSERT_TRUE(Record(windowsAppData));
   }
 };
+
+// Recorded on a drive that is gone, as a roaming profile on a share that is
+// offline: the launcher names that folder, on both paths, and reads no
+// settings file of the working folder's in its place.
+class WinePlayerUnreachableAppData : public WinePlayerRecordedAppData,
+                                     public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(WinePlayerUnreachableAppData, IsReportedByItsRecordedName) {
+  ASSERT_TRUE(Record("X:\\Gone\\Roaming"));
+  fs::create_directories(work / "Tavelune");
+  test::WriteBytes((work / "Tavelune" / "GameCfg.cfg").string(), Stored);
+  auto launcher = Start(GetParam());
+  const std::string box = WaitForWindow(launcher->Pid(), "^Application Error$");
+  ASSERT_FALSE(box.empty()) << "no box; " << launcher->Errors();
+  Press(box, {"Return"});
+  EXPECT_EQ(launcher->Wait(Seconds(30)), 1);
+  EXPECT_TRUE(std::regex_match(launcher->Errors(),
+                               std::regex("Exception EFOpenError in module Launcher\\.exe at [0-9A-F]{8}\\.\r\n"
+                                          "Cannot open file \"X:\\\\Gone\\\\Roaming\\\\Tavelune\\\\GameCfg\\.cfg\"\\. "
+                                          "[^\r\n]*[^.\r\n]\\.\r\n")))
+      << launcher->Errors();
+  EXPECT_TRUE(GameReport(0.5).empty()) << "the game started";
+  EXPECT_EQ(test::ReadBytes((work / "Tavelune" / "GameCfg.cfg").string()), Stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WinePlayerUnreachableAppData,
+                         testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-options"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>>& row) {
+                           return row.param.empty() ? std::string("Direct") : std::string("Options");
+                         });
 
 TEST_F(WinePlayerLongSettingsPath, LoadsAndSaves) {
   test::WriteBytes(settings.string(), Stored);
@@ -198,6 +235,61 @@ TEST_F(WinePlayerLongSettingsPath, LoadsAndSaves) {
   EXPECT_EQ(std::distance(fs::directory_iterator(settings.parent_path()), fs::directory_iterator()), 1)
       << "a temporary was left beside the file";
 }
+
+struct MissingLibraryCase {
+  const char* name;
+  std::string refused; // the DLL Wine is told not to load
+  std::vector<std::string> arguments;
+  std::string named; // the DLL the report names; empty: the path needs none
+};
+
+void PrintTo(const MissingLibraryCase& c, std::ostream* out) { *out << c.name; }
+
+class WineMissingLibraries : public WineTest, public testing::WithParamInterface<MissingLibraryCase> {
+protected:
+  void SetUp() override {
+    WineTest::SetUp();
+    // Wine's desktop and services start with the environment of the first
+    // program that needs them, which must not be one refused a DLL: on
+    // Windows they run before any program does.
+    ASSERT_EQ(RunWindowsProgram({Setting("WINDOW_PROBE_EXE"), "--list"}).ExitCode, 0);
+  }
+};
+
+// A system DLL that cannot be loaded ends the launcher with one line and exit
+// code 1, not the delay-load helper's unhandled exception, and nothing is
+// written. user32 and gdi32 are needed by shell32, the first of the three
+// the launcher loads. Under Wine no box comes in these cases: without
+// user32 there is none to show, and Wine's own box needs comctl32 (the
+// manifest's version 6 of its classes). Wine cannot show shell32 or ole32
+// refused: its own DLLs then call their stubs and abort.
+TEST_P(WineMissingLibraries, EndInOneLine) {
+  const MissingLibraryCase& c = GetParam();
+  test::WriteBytes(settings.string(), Stored);
+  auto launcher = StartIn(game, c.arguments, {{"WINEDLLOVERRIDES", c.refused + "=d"}});
+  if (c.named.empty()) {
+    EXPECT_EQ(launcher->Wait(Seconds(60)), 0) << launcher->Errors();
+    EXPECT_FALSE(GameReport().empty()) << "the game did not start";
+    return;
+  }
+  EXPECT_EQ(launcher->Wait(Seconds(60)), 1) << launcher->Errors();
+  EXPECT_TRUE(std::regex_match(launcher->Errors(),
+                               std::regex("Cannot load \"" + c.named +
+                                          "\" \\(for [A-Za-z0-9_]+\\)\\. [^\r\n]*[^.\r\n]\\.\r\n")))
+      << launcher->Errors();
+  EXPECT_TRUE(GameReport(0.5).empty()) << "the game started";
+  EXPECT_EQ(test::ReadBytes(settings.string()), Stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WineMissingLibraries,
+    testing::Values(MissingLibraryCase{"User32", "user32", {}, "shell32.dll"},
+                    MissingLibraryCase{"User32WithOptions", "user32", {"-options"}, "shell32.dll"},
+                    MissingLibraryCase{"Gdi32", "gdi32", {}, "shell32.dll"},
+                    MissingLibraryCase{"Gdi32WithOptions", "gdi32", {"-options"}, "shell32.dll"},
+                    MissingLibraryCase{"Comctl32", "comctl32", {}, ""},
+                    MissingLibraryCase{"Comctl32WithOptions", "comctl32", {"-options"}, "comctl32.dll"}),
+    test::CaseName());
 
 // Design pixels at 96 dpi as pixels at dpi, rounded as the dialog rounds them.
 int Scale(int pixels, int dpi) { return (pixels * dpi * 2 + 96) / (96 * 2); }
