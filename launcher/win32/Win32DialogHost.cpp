@@ -6,6 +6,7 @@
 #include "launcher/ShellRun.h"
 #include "launcher/win32/LaunchOmbrelDialog.h"
 
+#include "platform/win32/ComApartment.h"
 #include "platform/win32/WideText.h"
 
 #include <commctrl.h>
@@ -18,6 +19,8 @@ void ShowErrorBox(const std::string& title, const std::string& text, int /*exitC
 }
 
 int RunOptionsDialog() {
+  // Buy asks the shell to open the page, on this thread.
+  const platform::TComApartment apartment;
   // The track bar's class. comctl32 is loaded here, on the call, so that the
   // direct path to the game does not load it: from the system's folder, in
   // the version the manifest asks for.

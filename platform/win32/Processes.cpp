@@ -1,5 +1,6 @@
 #include "platform/Processes.h"
 
+#include "platform/win32/ComApartment.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/WideText.h"
 
@@ -74,9 +75,9 @@ TSystemError StartProgram(const std::string& fileName, const std::string& parame
   if (!folder.empty() && shellFolder.empty())
     return Win32Error(StartAction, path, ERROR_FILENAME_EXCED_RANGE);
 
-  // COM is not initialised for the shell: for a program file named by its
-  // full path the shell needs no COM handler, and under Wine setting up an
-  // apartment costs the direct path a sixth of its time.
+  // The shell may hand the start to extensions of its own (an attachment
+  // check of a downloaded file, say), which need COM on this thread.
+  const TComApartment apartment;
   const std::wstring file = shellFolder + wideFile;
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;

@@ -1,8 +1,9 @@
 #pragma once
 // The program holds text, paths among them, as UTF-8; Windows' own functions
 // take UTF-16. These convert at that edge, so that any user name and folder
-// reaches the system as the player wrote it. The one header of this folder
-// for Windows code outside it too: the launcher's Win32 dialog and host.
+// reaches the system as the player wrote it. With ComApartment.h, the
+// headers of this folder for Windows code outside it too: the launcher's
+// Win32 dialog and host.
 
 #include <string>
 #include <string_view>
