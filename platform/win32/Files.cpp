@@ -234,17 +234,20 @@ TSystemError TWin32Replacement::Begin(const std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = folder + "." + name + "." + RandomSuffix() + ".tmp";
     const std::wstring wideTemporary = Wide(temporary);
-    const HANDLE file = ::CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Delete access from the moment the temporary exists: a program that
+    // would open it without letting it be deleted (a scanner, say), which
+    // would stop the rename, is kept out from the start.
+    const HANDLE file = ::CreateFileW(wideTemporary.c_str(), GENERIC_WRITE | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       if (::GetLastError() == ERROR_FILE_EXISTS)
         continue;
       return LastWin32Error(CreateFileAction, FPath);
     }
-    // The lock marks the temporary in use until the save has ended: it keeps
-    // other saves from deleting it, yet lets this one rename it. Its delete
-    // access keeps out any program that would open the temporary without
-    // letting it be deleted (a scanner, say), which would stop the rename.
+    // The lock marks the temporary in use until the save has ended, past
+    // the close of the written file: it keeps other saves from deleting it,
+    // and scanners out as above, yet lets this one rename it.
     const HANDLE lock = ::CreateFileW(wideTemporary.c_str(), GENERIC_READ | DELETE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

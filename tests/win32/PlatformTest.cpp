@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -436,6 +437,45 @@ TEST_F(Win32Files, AScannerCannotHoldTheTemporary) {
   ASSERT_NE(scanner, nullptr);
   EXPECT_FALSE(scanner->Held()) << "the scanner holds the temporary";
   EXPECT_EQ(test::ReadBytes(settings), test::SettingsFile({1280, 720, 16, 60, 44, 5, 0}));
+}
+
+// A scanner that watches the folder and opens each new temporary the moment
+// it appears, without letting it be deleted, for 300 ms: it never gets it,
+// and no save fails or leaves a temporary behind.
+TEST_F(Win32Files, AScannerWatchingTheFolderNeverCatchesTheTemporary) {
+  std::atomic<bool> stop = false;
+  std::atomic<int> caught = 0;
+  std::thread scanner([&] {
+    const std::wstring pattern = LongForm(folder.File(".GameCfg.cfg.*.tmp"));
+    while (!stop) {
+      WIN32_FIND_DATAW found{};
+      const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+      if (search == INVALID_HANDLE_VALUE)
+        continue;
+      ::FindClose(search);
+      const HANDLE held = ::CreateFileW(LongForm(folder.File(platform::Narrow(found.cFileName))).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (held != INVALID_HANDLE_VALUE) {
+        ++caught;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::CloseHandle(held);
+      }
+    }
+  });
+  std::vector<std::string> failures;
+  for (int round = 0; round < 200; ++round) {
+    try {
+      Changed().SaveToFile(settings);
+    } catch (const EStreamError& error) {
+      failures.push_back(error.Message());
+    }
+  }
+  stop = true;
+  scanner.join();
+  EXPECT_EQ(caught, 0);
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"GameCfg.cfg"});
 }
 
 // The saved file keeps what the player or the game set on the old one.
