@@ -1,6 +1,6 @@
 /* The least a Windows launcher must do on its direct path, as a yardstick:
  * read the settings file's start-up flag and hand the game in its own folder
- * to the shell. */
+ * to the shell, with COM set up for it as the shell's documentation asks. */
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -37,5 +37,8 @@ int main(void) {
   info.lpParameters = "";
   info.lpDirectory = folder;
   info.nShow = SW_SHOWNORMAL;
-  return ShellExecuteExA(&info) ? 0 : 1;
+  CoInitializeEx(NULL, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const BOOL started = ShellExecuteExA(&info);
+  CoUninitialize();
+  return started ? 0 : 1;
 }
