@@ -30,15 +30,23 @@ constexpr int DropDownHeight = 8 * design::ListItemHeight + 2;
 // Design pixels at 96 dots per inch as pixels at dpi, rounded.
 int Scale(int pixels, UINT dpi) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); }
 
+// Sent, under per-monitor DPI awareness v2 (Windows 10 1703), before a DPI
+// change: the window's size at the new DPI. Newer than the headers this
+// program is built with.
+constexpr UINT GetDpiScaledSizeMessage = 0x02E4; // WM_GETDPISCALEDSIZE
+
+} // namespace
+
 // What user32 offers for DPI, where this Windows has it (Windows 10 1607 and
-// later); older ones have the system's DPI for every window.
-struct TDpiFunctions {
+// later); older ones have the system's DPI for every window, and each use
+// has a fallback for them.
+struct TLaunchOmbrelDialog::TDpiFunctions {
   UINT(WINAPI* ForWindow)(HWND) = nullptr;
   int(WINAPI* SystemMetricsForDpi)(int, UINT) = nullptr;
   BOOL(WINAPI* AdjustWindowRectExForDpi)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
   BOOL(WINAPI* SetDialogDpiChangeBehavior)(HWND, int, int) = nullptr;
 
-  static const TDpiFunctions& Get() {
+  static const TDpiFunctions& Found() {
     static const TDpiFunctions functions = [] {
       TDpiFunctions found;
       const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
@@ -54,23 +62,26 @@ struct TDpiFunctions {
     }();
     return functions;
   }
+  static const TDpiFunctions& None() {
+    static const TDpiFunctions none;
+    return none;
+  }
+
+  UINT WindowDpi(HWND window) const {
+    if (ForWindow != nullptr)
+      return ForWindow(window);
+    const HDC screen = ::GetDC(nullptr);
+    const int system = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return system > 0 ? static_cast<UINT>(system) : 96;
+  }
+
+  int SystemMetric(int metric, UINT dpi) const {
+    return SystemMetricsForDpi != nullptr ? SystemMetricsForDpi(metric, dpi) : ::GetSystemMetrics(metric);
+  }
 };
 
-UINT WindowDpi(HWND window) {
-  const TDpiFunctions& dpi = TDpiFunctions::Get();
-  if (dpi.ForWindow != nullptr)
-    return dpi.ForWindow(window);
-  const HDC screen = ::GetDC(nullptr);
-  const int system = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
-  return system > 0 ? static_cast<UINT>(system) : 96;
-}
-
-int SystemMetric(int metric, UINT dpi) {
-  const TDpiFunctions& functions = TDpiFunctions::Get();
-  return functions.SystemMetricsForDpi != nullptr ? functions.SystemMetricsForDpi(metric, dpi)
-                                                  : ::GetSystemMetrics(metric);
-}
+namespace {
 
 // A dialog template with no controls: it gives the window the dialog
 // manager (Tab, Enter, focus) and the dialog font; the controls are placed
@@ -202,7 +213,8 @@ public:
   TWin32Application Application;
 };
 
-TLaunchOmbrelDialog::TLaunchOmbrelDialog() {
+TLaunchOmbrelDialog::TLaunchOmbrelDialog(TDpiSupport dpiSupport)
+    : FDpiFunctions(dpiSupport == TDpiSupport::AsFound ? TDpiFunctions::Found() : TDpiFunctions::None()) {
   const std::vector<WORD> dialogTemplate = EmptyTemplate();
   FWindow = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr),
                                          reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()),
@@ -211,10 +223,12 @@ TLaunchOmbrelDialog::TLaunchOmbrelDialog() {
     return;
   // The dialog manager would scale the window and its font on its own when
   // the scale changes; the layout below does that, from the design.
-  if (const auto behave = TDpiFunctions::Get().SetDialogDpiChangeBehavior)
+  if (const auto behave = FDpiFunctions.SetDialogDpiChangeBehavior)
     behave(FWindow, 0x0001 /* DDC_DISABLE_ALL */, 0x0001);
   CreateControls();
-  LayOut(WindowDpi(FWindow));
+  LayOut(FDpiFunctions.WindowDpi(FWindow));
+  const SIZE frame = FrameSize(FDpi);
+  ::SetWindowPos(FWindow, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   FBinding = std::make_unique<TBinding>(*this);
   FForm = std::make_unique<TLaunchOmbrelForm>(FBinding->Controls(), FBinding->Application);
   Run(&TLaunchOmbrelForm::FormCreate);
@@ -320,22 +334,11 @@ void TLaunchOmbrelDialog::LayOut(UINT dpi) {
     ::DeleteObject(FFont);
   FFont = font;
 
-  // The client area as designed, with a fixed single border.
-  RECT bounds{0, 0, Scale(design::ClientWidth, dpi), Scale(design::ClientHeight, dpi)};
-  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(FWindow, GWL_STYLE));
-  const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(FWindow, GWL_EXSTYLE));
-  if (const auto adjust = TDpiFunctions::Get().AdjustWindowRectExForDpi)
-    adjust(&bounds, style, FALSE, exStyle, dpi);
-  else
-    ::AdjustWindowRectEx(&bounds, style, FALSE, exStyle);
-  ::SetWindowPos(FWindow, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-
   // The program's icon, for the taskbar and Alt+Tab, at this scale's sizes.
   const HINSTANCE program = ::GetModuleHandleW(nullptr);
   for (const auto& [icon, which, metric] : {std::tuple{&FLargeIcon, ICON_BIG, SM_CXICON},
                                             std::tuple{&FSmallIcon, ICON_SMALL, SM_CXSMICON}}) {
-    const int size = SystemMetric(metric, dpi);
+    const int size = FDpiFunctions.SystemMetric(metric, dpi);
     const auto loaded = static_cast<HICON>(
         ::LoadImageW(program, MAKEINTRESOURCEW(IconResource), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     ::SendMessageW(FWindow, WM_SETICON, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(loaded));
@@ -348,6 +351,32 @@ void TLaunchOmbrelDialog::LayOut(UINT dpi) {
     FitListHeights();
     ::InvalidateRect(FWindow, nullptr, TRUE);
   }
+}
+
+SIZE TLaunchOmbrelDialog::FrameSize(UINT dpi) const {
+  // The frame the window has: under per-monitor awareness v1 (Windows 8.1
+  // to 10 1607) Windows does not scale it with the monitor, under v2 it
+  // has already been made for the window's DPI.
+  RECT window{};
+  RECT client{};
+  ::GetWindowRect(FWindow, &window);
+  ::GetClientRect(FWindow, &client);
+  return SIZE{Scale(design::ClientWidth, dpi) + (window.right - window.left) - client.right,
+              Scale(design::ClientHeight, dpi) + (window.bottom - window.top) - client.bottom};
+}
+
+bool TLaunchOmbrelDialog::ScaledFrameSize(UINT dpi, SIZE& size) const {
+  // Asked before the change, so the frame is computed for the new DPI.
+  const auto adjust = FDpiFunctions.AdjustWindowRectExForDpi;
+  if (adjust == nullptr)
+    return false;
+  RECT bounds{0, 0, Scale(design::ClientWidth, dpi), Scale(design::ClientHeight, dpi)};
+  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(FWindow, GWL_STYLE));
+  const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(FWindow, GWL_EXSTYLE));
+  if (!adjust(&bounds, style, FALSE, exStyle, dpi))
+    return false;
+  size = SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
+  return true;
 }
 
 void TLaunchOmbrelDialog::FitListHeights() {
@@ -422,13 +451,32 @@ INT_PTR CALLBACK TLaunchOmbrelDialog::DialogProcedure(HWND window, UINT message,
 
 INT_PTR TLaunchOmbrelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+  case GetDpiScaledSizeMessage: {
+    // Per-monitor v2: the size for the new DPI, which Windows then suggests.
+    SIZE size{};
+    if (!ScaledFrameSize(static_cast<UINT>(wParam), size))
+      return FALSE;
+    *reinterpret_cast<SIZE*>(lParam) = size;
+    FAnsweredDpi = static_cast<UINT>(wParam);
+    // A dialog's answer to a message is its DWLP_MSGRESULT.
+    ::SetWindowLongPtrW(FWindow, DWLP_MSGRESULT, TRUE);
+    return TRUE;
+  }
   case WM_DPICHANGED: {
-    // Moved to a monitor with another scale: laid out anew, in the place
-    // and size Windows suggests.
-    LayOut(LOWORD(wParam));
+    // Moved to a monitor with another scale: laid out anew and moved once,
+    // to where Windows suggests. Its size is the one answered above; without
+    // that answer (per-monitor v1) Windows scaled the frame too, which it
+    // does not draw larger: the size is then the client area's plus the
+    // frame the window has.
+    const UINT dpi = LOWORD(wParam);
+    LayOut(dpi);
     const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-    ::SetWindowPos(FWindow, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SIZE size{suggested.right - suggested.left, suggested.bottom - suggested.top};
+    if (FAnsweredDpi != dpi)
+      size = FrameSize(dpi);
+    FAnsweredDpi = 0;
+    ::SetWindowPos(FWindow, nullptr, suggested.left, suggested.top, size.cx, size.cy,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
   }
   case WM_COMMAND:

@@ -12,8 +12,13 @@
 
 class TLaunchOmbrelDialog {
 public:
+  // Which of user32's DPI functions (Windows 10 1607 and later) the dialog
+  // uses: those this Windows has, or none, as on older ones, where each has
+  // a fallback; tests lay the dialog out by the fallbacks.
+  enum class TDpiSupport { AsFound, None };
+
   // Creates the dialog and its controls, hidden, then runs FormCreate.
-  TLaunchOmbrelDialog();
+  explicit TLaunchOmbrelDialog(TDpiSupport dpiSupport = TDpiSupport::AsFound);
   // Hides the dialog, runs FormDestroy while the controls exist, destroys it.
   ~TLaunchOmbrelDialog();
   TLaunchOmbrelDialog(const TLaunchOmbrelDialog&) = delete;
@@ -30,19 +35,29 @@ public:
 
 private:
   class TBinding;
+  struct TDpiFunctions;
 
   static INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
-  // Places every control, and sizes the client area, font, lists and icons,
-  // for dpi dots per inch: the design's pixels times dpi / 96.
+  // Places every control, and sizes the font, lists and icons, for dpi dots
+  // per inch: the design's pixels times dpi / 96. The window's own size is
+  // left to its callers, so that a change of scale moves it once.
   void LayOut(UINT dpi);
+  // The window's size for the design's client area at dpi, with the frame
+  // the window has now.
+  SIZE FrameSize(UINT dpi) const;
+  // The same with the frame that Windows will give it at dpi, when Windows
+  // can say; false when it cannot.
+  bool ScaledFrameSize(UINT dpi, SIZE& size) const;
   void FitListHeights();
   void Report(const std::string& text);
   void Run(TLaunchOmbrelForm::THandler handler);
 
+  const TDpiFunctions& FDpiFunctions;
   HWND FWindow = nullptr;
   UINT FDpi = 96;
+  UINT FAnsweredDpi = 0; // the DPI whose size the window last told Windows
   HFONT FFont = nullptr;                     // the design's font at FDpi
   HICON FLargeIcon = nullptr;                // the program's icon at FDpi
   HICON FSmallIcon = nullptr;

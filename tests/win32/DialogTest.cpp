@@ -1,8 +1,9 @@
 // The Win32 dialog driven in-process, where Wine cannot show it from outside:
-// moved to a monitor with another scale, it lays itself out anew. (Wine has
-// one DPI for all windows and never sends WM_DPICHANGED, and it does not
-// carry the message's suggested rectangle to another process: the message is
-// sent here as Windows sends it.) Needs an X display: the window tests run
+// moved to a monitor with another scale, it lays itself out anew, also where
+// Windows is too old for user32's DPI functions. (Wine has one DPI for all
+// windows and never sends WM_DPICHANGED or WM_GETDPISCALEDSIZE, and it does
+// not carry the message's rectangle to another process: the messages are
+// sent here as Windows sends them.) Needs an X display: the window tests run
 // this program on theirs.
 
 #include "game/GameConsts.h"
@@ -20,7 +21,52 @@ namespace {
 
 int Scale(int pixels, int dpi) { return ::MulDiv(pixels, dpi, 96); }
 
-class Win32DialogScale : public testing::TestWithParam<int> {
+// How the test tells the dialog of a new scale, as Windows does under each
+// per-monitor DPI awareness.
+enum class TAwareness {
+  V1, // WM_DPICHANGED with the window's rectangle scaled, frame and all
+  V2, // WM_GETDPISCALEDSIZE first, then WM_DPICHANGED with the size answered
+};
+
+struct ScaleCase {
+  const char* name;
+  int dpi;
+  TAwareness awareness;
+  TLaunchOmbrelDialog::TDpiSupport support;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out) { *out << c.name; }
+
+// The moves and resizes of one window's frame, as its window procedure is
+// told of them.
+class TFrameMoves {
+public:
+  explicit TFrameMoves(HWND window) {
+    Window = window;
+    Count = 0;
+    FHook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, &Watch, nullptr, ::GetCurrentThreadId());
+  }
+  ~TFrameMoves() { ::UnhookWindowsHookEx(FHook); }
+  TFrameMoves(const TFrameMoves&) = delete;
+  TFrameMoves& operator=(const TFrameMoves&) = delete;
+  int Moves() const { return Count; }
+
+private:
+  static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->hwnd == Window && message->message == WM_WINDOWPOSCHANGED) {
+      const auto* position = reinterpret_cast<const WINDOWPOS*>(message->lParam);
+      if ((position->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+        ++Count;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline HWND Window = nullptr;
+  static inline int Count = 0;
+  HHOOK FHook = nullptr;
+};
+
+class Win32DialogScale : public testing::TestWithParam<ScaleCase> {
 protected:
   test::TTempFolder folder;
 
@@ -36,28 +82,55 @@ protected:
 };
 
 // The dialog is shown at the system's scale (96 dpi in the tests' Wine) and
-// then told that its monitor has another: the rectangle Windows suggests is
-// taken, and the client area, every control, the font and the icons are the
-// design's at the new scale.
-TEST_P(Win32DialogScale, IsLaidOutAnewWhenTheScaleChanges) {
-  const int dpi = GetParam();
-  TLaunchOmbrelDialog dialog;
+// then told that its monitor has another. Its frame moves once, to where
+// Windows suggests, and the client area, every control, the font and the
+// icons are the design's at the new scale. Under v1 the suggested size is
+// the old one times the ratio of the scales, frame included, which Windows
+// does not draw larger; under v2 it is the dialog's own answer, whose frame
+// Windows draws at the new scale. Wine keeps every frame as it is, so under
+// v2 the client area is checked only as the answer minus the frame Windows'
+// functions give for that scale.
+TEST_P(Win32DialogScale, IsLaidOutAnewAndMovedOnce) {
+  const ScaleCase& c = GetParam();
+  TLaunchOmbrelDialog dialog(c.support);
   ASSERT_TRUE(dialog.Created()) << "no window: is there a display?";
   dialog.ShowCentred();
   const HWND window = dialog.Window();
-
-  // What Windows suggests: the window for the scaled client area. Its frame
-  // is the one the window has at the new scale; Wine keeps the window's
-  // frame as it is, so that is the frame it has now.
   RECT before{};
-  RECT beforeClient{};
   ::GetWindowRect(window, &before);
+  RECT beforeClient{};
   ::GetClientRect(window, &beforeClient);
-  const int frameWidth = (before.right - before.left) - beforeClient.right;
-  const int frameHeight = (before.bottom - before.top) - beforeClient.bottom;
-  const RECT suggested{40, 30, 40 + Scale(design::ClientWidth, dpi) + frameWidth,
-                       30 + Scale(design::ClientHeight, dpi) + frameHeight};
-  ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  // Laid out at first by the fallbacks too: the design's client area.
+  EXPECT_EQ(beforeClient.right, Scale(design::ClientWidth, 96));
+  EXPECT_EQ(beforeClient.bottom, Scale(design::ClientHeight, 96));
+
+  const TFrameMoves moves(window);
+  RECT suggested{40, 30, 40 + Scale(before.right - before.left, c.dpi), 30 + Scale(before.bottom - before.top, c.dpi)};
+  bool answered = false;
+  SIZE answer{};
+  if (c.awareness == TAwareness::V2) {
+    answered = ::SendMessageW(window, 0x02E4 /* WM_GETDPISCALEDSIZE */, static_cast<WPARAM>(c.dpi),
+                              reinterpret_cast<LPARAM>(&answer)) != FALSE;
+    // Only where Windows can give the frame at a scale is there an answer;
+    // without one, Windows suggests as under v1.
+    ASSERT_EQ(answered, c.support == TLaunchOmbrelDialog::TDpiSupport::AsFound);
+  }
+  if (answered) {
+    RECT expected{0, 0, Scale(design::ClientWidth, c.dpi), Scale(design::ClientHeight, c.dpi)};
+    // Newer than the headers: looked up, as the dialog looks it up.
+    using TAdjust = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    const auto adjust = reinterpret_cast<TAdjust>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    ASSERT_NE(adjust, nullptr);
+    adjust(&expected, static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+           static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE)), static_cast<UINT>(c.dpi));
+    EXPECT_EQ(answer.cx, expected.right - expected.left);
+    EXPECT_EQ(answer.cy, expected.bottom - expected.top);
+    suggested.right = suggested.left + answer.cx;
+    suggested.bottom = suggested.top + answer.cy;
+  }
+  ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(moves.Moves(), 1);
 
   RECT frame{};
   ::GetWindowRect(window, &frame);
@@ -65,8 +138,13 @@ TEST_P(Win32DialogScale, IsLaidOutAnewWhenTheScaleChanges) {
   EXPECT_EQ(frame.top, suggested.top);
   RECT client{};
   ::GetClientRect(window, &client);
-  EXPECT_NEAR(client.right, Scale(design::ClientWidth, dpi), 1);
-  EXPECT_NEAR(client.bottom, Scale(design::ClientHeight, dpi), 1);
+  if (answered) {
+    EXPECT_EQ(frame.right, suggested.right);
+    EXPECT_EQ(frame.bottom, suggested.bottom);
+  } else {
+    EXPECT_EQ(client.right, Scale(design::ClientWidth, c.dpi));
+    EXPECT_EQ(client.bottom, Scale(design::ClientHeight, c.dpi));
+  }
 
   const design::TControl& group = design::Controls[design::VideoOptionsGroupBox];
   for (std::size_t i = 0; i < design::Controls.size(); ++i) {
@@ -78,11 +156,11 @@ TEST_P(Win32DialogScale, IsLaidOutAnewWhenTheScaleChanges) {
     ::GetWindowRect(control, &place);
     ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
     const bool inGroup = row.Parent == design::TParent::GroupBox;
-    EXPECT_NEAR(place.left, Scale(row.Left + (inGroup ? group.Left : 0), dpi), 1);
-    EXPECT_NEAR(place.top, Scale(row.Top + (inGroup ? group.Top : 0), dpi), 1);
-    EXPECT_NEAR(place.bottom - place.top, Scale(row.Height, dpi), 1);
+    EXPECT_NEAR(place.left, Scale(row.Left + (inGroup ? group.Left : 0), c.dpi), 1);
+    EXPECT_NEAR(place.top, Scale(row.Top + (inGroup ? group.Top : 0), c.dpi), 1);
+    EXPECT_NEAR(place.bottom - place.top, Scale(row.Height, c.dpi), 1);
     if (!row.SizedToText) {
-      EXPECT_NEAR(place.right - place.left, Scale(row.Width, dpi), 1);
+      EXPECT_NEAR(place.right - place.left, Scale(row.Width, c.dpi), 1);
     }
   }
 
@@ -90,7 +168,7 @@ TEST_P(Win32DialogScale, IsLaidOutAnewWhenTheScaleChanges) {
   const HDC screen = ::GetDC(nullptr);
   TEXTMETRICW used{};
   TEXTMETRICW expected{};
-  const HFONT reference = dialog_font::Create(static_cast<UINT>(dpi));
+  const HFONT reference = dialog_font::Create(static_cast<UINT>(c.dpi));
   const HGDIOBJ previous = ::SelectObject(screen, reinterpret_cast<HFONT>(::SendMessageW(
                                                       ::GetDlgItem(window, 100), WM_GETFONT, 0, 0)));
   ::GetTextMetricsW(screen, &used);
@@ -102,8 +180,11 @@ TEST_P(Win32DialogScale, IsLaidOutAnewWhenTheScaleChanges) {
   EXPECT_EQ(used.tmHeight, expected.tmHeight);
   EXPECT_EQ(used.tmAveCharWidth, expected.tmAveCharWidth);
 
-  // The icons are the program's at the new scale's sizes.
-  for (const auto& [which, size] : {std::pair{ICON_BIG, Scale(32, dpi)}, std::pair{ICON_SMALL, Scale(16, dpi)}}) {
+  // The icons are the program's at the new scale's sizes (by the fallback,
+  // the system's sizes, which Wine keeps at 96 dpi's).
+  const int iconDpi = c.support == TLaunchOmbrelDialog::TDpiSupport::AsFound ? c.dpi : 96;
+  for (const auto& [which, size] :
+       {std::pair{ICON_BIG, Scale(32, iconDpi)}, std::pair{ICON_SMALL, Scale(16, iconDpi)}}) {
     SCOPED_TRACE(size);
     const auto icon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, static_cast<WPARAM>(which), 0));
     ICONINFO information{};
@@ -116,6 +197,42 @@ TEST_P(Win32DialogScale, IsLaidOutAnewWhenTheScaleChanges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, Win32DialogScale, testing::Values(120, 144, 192));
+using enum TAwareness;
+constexpr auto Found = TLaunchOmbrelDialog::TDpiSupport::AsFound;
+constexpr auto Fallbacks = TLaunchOmbrelDialog::TDpiSupport::None;
+
+INSTANTIATE_TEST_SUITE_P(Dpi, Win32DialogScale,
+                         testing::Values(ScaleCase{"V1At120", 120, V1, Found}, ScaleCase{"V1At144", 144, V1, Found},
+                                         ScaleCase{"V1At192", 192, V1, Found}, ScaleCase{"V2At120", 120, V2, Found},
+                                         ScaleCase{"V2At144", 144, V2, Found}, ScaleCase{"V2At192", 192, V2, Found},
+                                         ScaleCase{"FallbacksAt144", 144, V1, Fallbacks},
+                                         ScaleCase{"FallbacksAt192", 192, V2, Fallbacks}),
+                         test::CaseName());
+
+struct FontCase {
+  const char* name;
+  std::vector<int> cellHeights; // the bitmap face's sizes
+  int dpi;
+  bool bitmapFace; // kept, else "MS Shell Dlg"
+};
+
+// The bitmap face is kept only where it has a size for the scale; the sizes
+// are those of a 96-dpi set (13 to 37 pixels), of a 120-dpi one, and of
+// Wine's (13 to 20).
+TEST(DialogFont, KeepsTheBitmapFaceOnlyAtASizeItHas) {
+  const std::vector<int> at96 = {13, 16, 20, 24, 29, 37};
+  const std::vector<int> at120 = {16, 20, 25, 29, 37, 44};
+  const std::vector<int> wine = {13, 16, 20};
+  const std::vector<FontCase> cases = {
+      {"96DpiSetAt96", at96, 96, true},           {"96DpiSetAt120", at96, 120, true},
+      {"96DpiSetAt144", at96, 144, true},         {"96DpiSetAt168", at96, 168, false},
+      {"96DpiSetAt192", at96, 192, false},        {"96DpiSetAt288", at96, 288, false},
+      {"120DpiSetAt120", at120, 120, true},       {"120DpiSetAt192", at120, 192, true},
+      {"120DpiSetAt240", at120, 240, false},      {"WineAt144", wine, 144, true},
+      {"WineAt192", wine, 192, false},            {"NoSizesAt120", {}, 120, false},
+  };
+  for (const FontCase& c : cases)
+    EXPECT_EQ(dialog_font::HasSizeFor(c.cellHeights, static_cast<UINT>(c.dpi)), c.bitmapFace) << c.name;
+}
 
 } // namespace

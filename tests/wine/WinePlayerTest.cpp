@@ -521,7 +521,10 @@ using WineDialogInProcess = WineTest;
 TEST_F(WineDialogInProcess, PassesItsTests) {
   const test::TProcessResult result = RunWindowsProgram({Setting("DIALOG_TESTS_EXE")}, {}, 120);
   EXPECT_EQ(result.ExitCode, 0) << result.Output << result.Errors;
-  EXPECT_NE(result.Output.find("[  PASSED  ] 3 tests"), std::string::npos) << result.Output;
+  // It ran tests, and all of them passed, however many its file holds.
+  EXPECT_TRUE(std::regex_search(result.Output, std::regex(R"(\[  PASSED  \] [1-9][0-9]* tests?\.)")))
+      << result.Output;
+  EXPECT_EQ(result.Output.find("FAILED"), std::string::npos) << result.Output;
 }
 
 } // namespace
