@@ -35,10 +35,6 @@ public:
 
   // Loads the library at path; fails as "Cannot load", with the loader's reason.
   TSystemError Open(const std::string& path);
-  // Loads one of the system's own libraries by name, from the system's
-  // folders only: on Windows for example "comctl32.dll" (in the version the
-  // program's manifest asks for), on Linux "libxcb.so.1".
-  TSystemError OpenSystem(const std::string& name);
   // The address of an exported function, or null.
   void* Symbol(const char* name) const;
 

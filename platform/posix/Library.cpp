@@ -22,8 +22,6 @@ TSystemError TSharedLibrary::Open(const std::string& path) {
   return TSystemError(LoadAction, path, reason != nullptr ? reason : "unknown error");
 }
 
-TSystemError TSharedLibrary::OpenSystem(const std::string& name) { return Open(name); }
-
 void* TSharedLibrary::Symbol(const char* name) const {
   return FHandle != nullptr ? ::dlsym(FHandle, name) : nullptr;
 }

@@ -83,14 +83,6 @@ TSystemError TSharedLibrary::Open(const std::string& path) {
   return LastWin32Error(LoadAction, path);
 }
 
-TSystemError TSharedLibrary::OpenSystem(const std::string& name) {
-  // By name, so that the manifest's side-by-side version still applies.
-  FHandle = LoadWithFlags(Widen(name), LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (FHandle != nullptr)
-    return {};
-  return LastWin32Error(LoadAction, name);
-}
-
 void* TSharedLibrary::Symbol(const char* name) const {
   if (FHandle == nullptr)
     return nullptr;
