@@ -12,12 +12,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <new>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -100,15 +98,7 @@ protected:
                 [this](const std::string& text) { reports.push_back(text); });
   }
 
-  bool GameStarted(double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (std::filesystem::exists(gameReport))
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::filesystem::exists(gameReport);
-  }
+  bool GameStarted(double seconds) { return test::WaitForFile(gameReport, seconds); }
 };
 
 struct SettingsCase {
@@ -270,7 +260,8 @@ TEST_F(Form, BuyOpensThePurchasePageAndWritesNothing) {
   EXPECT_EQ(test::ReadBytes(settings), stored);
 }
 
-// Whatever a handler throws becomes a report; nothing reaches the toolkit.
+// Whatever a handler throws becomes a report; nothing reaches the toolkit
+// (RunReported is noexcept: an escape would end this test program).
 TEST(FormHandler, EveryErrorBecomesTheStandardReport) {
   struct Row {
     std::function<void()> raise;
@@ -284,7 +275,7 @@ TEST(FormHandler, EveryErrorBecomesTheStandardReport) {
   };
   for (const Row& row : rows) {
     std::vector<std::string> reports;
-    EXPECT_NO_THROW(RunReported(row.raise, [&](const std::string& text) { reports.push_back(text); }));
+    RunReported(row.raise, [&](const std::string& text) { reports.push_back(text); });
     EXPECT_EQ(reports, std::vector<std::string>{row.report});
   }
 }

@@ -122,15 +122,4 @@ void TBackgroundProcess::Kill(int signal) {
 std::string TBackgroundProcess::Output() const { return ReadBytes(FCapture.File("out")); }
 std::string TBackgroundProcess::Errors() const { return ReadBytes(FCapture.File("err")); }
 
-bool WaitForFile(const std::string& path, double timeoutSeconds) {
-  const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  std::error_code ignored;
-  while (Clock::now() < deadline) {
-    if (std::filesystem::exists(path, ignored) && std::filesystem::file_size(path, ignored) > 0)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
 } // namespace test

@@ -51,7 +51,5 @@ private:
   int FExitCode = -1;
 };
 
-// Waits until a file exists and is not empty; false after timeoutSeconds.
-bool WaitForFile(const std::string& path, double timeoutSeconds = 5);
 
 } // namespace test

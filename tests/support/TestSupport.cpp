@@ -1,11 +1,13 @@
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace test {
 
@@ -82,5 +84,18 @@ TScopedEnv::TScopedEnv(const char* name, std::optional<std::string> value) : FNa
 }
 
 TScopedEnv::~TScopedEnv() { SetEnvironment(FName, FOld); }
+
+bool WaitForFile(const std::string& path, double timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  const std::filesystem::path file = ToFsPath(path);
+  std::error_code ignored;
+  for (;;) {
+    if (std::filesystem::exists(file, ignored) && std::filesystem::file_size(file, ignored) > 0)
+      return true;
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 } // namespace test

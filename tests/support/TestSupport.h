@@ -41,6 +41,10 @@ private:
 // A path as the program holds it (bytes on Linux, UTF-8 on Windows) as the
 // standard library's, and back.
 std::filesystem::path ToFsPath(const std::string& path);
+
+// Waits until a file exists and is not empty, as a started program's report
+// does once it is written; false after timeoutSeconds.
+bool WaitForFile(const std::string& path, double timeoutSeconds = 5);
 std::string FromFsPath(const std::filesystem::path& path);
 
 std::string ReadBytes(const std::string& path);

@@ -180,9 +180,7 @@ TEST(Win32Start, TheGameStartsInItsFolderWithNoArguments) {
   fs::copy_file(fs::path(platform::ExecutablePath()).parent_path() / "Ombrel.exe", game.File("Ombrel.exe"));
   const platform::TSystemError error = ShellRun("Ombrel.exe", "", game.Folder());
   ASSERT_FALSE(error) << error.Message();
-  for (int i = 0; i < 200 && !fs::exists(report); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  ASSERT_TRUE(fs::exists(report));
+  ASSERT_TRUE(test::WaitForFile(report));
   const std::string text = test::ReadBytes(report);
   EXPECT_NE(text.find("cwd=" + game.Path().string() + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("args=0\n"), std::string::npos) << text;
@@ -305,8 +303,7 @@ TEST_P(Win32Paths, TheGameStartsFromIt) {
   test::TScopedEnv reportEnv("GAME_REPORT", report);
   const platform::TSystemError error = ShellRun("Ombrel.exe", "", folder);
   ASSERT_FALSE(error) << error.Message();
-  for (int i = 0; i < 200 && !std::filesystem::exists(test::ToFsPath(report)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(test::WaitForFile(report));
   const std::string text = test::ReadBytes(report);
   const std::string cwd = text.substr(4, text.find('\n') - 4);
   std::wstring expanded(32768, L'\0');

@@ -169,7 +169,14 @@ std::string WineTest::WaitForWindow(int pid, const std::string& title) const {
 
 void WineTest::Press(const std::string& window, const std::vector<std::string>& keys) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds(10));
-  while (Xdotool({"getwindowfocus"}).Output != window + "\n" && std::chrono::steady_clock::now() < deadline) {
+  std::string focus;
+  while ((focus = Xdotool({"getwindowfocus"}).Output) != window + "\n") {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // Keys sent now would go to another window, and the test fail for a
+      // reason it would not name.
+      ADD_FAILURE() << "window " << window << " never had the keyboard focus; it is on " << focus;
+      return;
+    }
     Xdotool({"windowfocus", "--sync", window});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -99,7 +99,8 @@ protected:
 
   // Presses the keys one after another, as the keyboard does (XTEST), once
   // the window has the keyboard focus. There is no window manager: the focus
-  // is given to it here, and Wine takes it for a window it activates.
+  // is given to it here, and Wine takes it for a window it activates. A
+  // window that never gets it fails the test, and no key is sent.
   void Press(const std::string& window, const std::vector<std::string>& keys) const;
 
   // The stand-in game's report, or empty when it did not start.

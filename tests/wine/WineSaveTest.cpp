@@ -8,6 +8,7 @@
 
 #include "tests/wine/WineFixture.h"
 
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <thread>
@@ -41,11 +42,15 @@ protected:
   // when it asked as many as the launchers given. When not, the failure
   // says what each launcher was doing and which windows Wine had.
   bool CloseDialogs(const std::vector<test::TBackgroundProcess*>& launchers) const {
+    const auto started = std::chrono::steady_clock::now();
     const test::TProcessResult result = RunWindowsProgram({Setting("WINDOW_PROBE_EXE"), "--close", "Launch Tavelune!"});
+    const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const int asked = result.ExitCode == 0 ? std::stoi(result.Output) : -1;
     if (asked == static_cast<int>(launchers.size()))
       return true;
-    std::string state = "asked " + std::to_string(asked) + " of " + std::to_string(launchers.size()) + " dialogs\n";
+    std::string state = "asked " + std::to_string(asked) + " of " + std::to_string(launchers.size()) +
+                        " dialogs; the probe ended with " + std::to_string(result.ExitCode) + " (-1: not within its time) after " +
+                        std::to_string(took) + " s, output \"" + result.Output + "\", errors \"" + result.Errors + "\"\n";
     for (test::TBackgroundProcess* launcher : launchers) {
       const int ended = launcher->Wait(0);
       state += "launcher " + std::to_string(launcher->Pid()) +
