@@ -1,7 +1,8 @@
 #pragma once
 // How the launcher shows a window: the options dialog and an error box. Each
-// system has its own host; the direct path to the game touches it only to
-// show that the game cannot start.
+// system has its own host; the direct path to the game touches it only for
+// a box: that the game cannot start, or the last-resort report of a
+// settings file that cannot be read.
 
 #include <string>
 

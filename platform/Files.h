@@ -57,9 +57,10 @@ class TFileSystem {
 public:
   virtual ~TFileSystem() = default;
 
-  // Opens an existing regular file for reading, not shared with programs
-  // that would write it; a folder, a FIFO or a device is refused, and
-  // opening never blocks. Fails as "Cannot open file", naming the path.
+  // Opens an existing regular file for reading (on Windows not shared with
+  // programs that would write it; Linux has no such sharing); a folder, a
+  // FIFO or a device is refused, and opening never blocks. Fails as
+  // "Cannot open file", naming the path.
   virtual TSystemError OpenForReading(const std::string& path, std::unique_ptr<TInputFile>& file) = 0;
   // Begins the replacement of the file at path (which need not exist yet).
   // Fails as "Cannot create file", naming the path or, where that is what
