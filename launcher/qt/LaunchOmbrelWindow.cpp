@@ -242,20 +242,20 @@ TLaunchOmbrelWindow::TLaunchOmbrelWindow(THooks hooks) : FHooks(std::move(hooks)
   for (std::size_t i = 0; i + 1 < design::TabOrder.size(); ++i)
     setTabOrder(placed[design::TabOrder[i]], placed[design::TabOrder[i + 1]]);
 
-  connect(LaunchButton, &QPushButton::clicked, this, [this] { Handle(&TLaunchOmbrelForm::LaunchButtonClick); });
-  connect(BuyButton, &QPushButton::clicked, this, [this] { Handle(&TLaunchOmbrelForm::BuyButtonClick); });
-  connect(CloseButton, &QPushButton::clicked, this, [this] { Handle(&TLaunchOmbrelForm::CloseButtonClick); });
+  connect(LaunchButton, &QPushButton::clicked, this, [this] { RunHandler(&TLaunchOmbrelForm::LaunchButtonClick); });
+  connect(BuyButton, &QPushButton::clicked, this, [this] { RunHandler(&TLaunchOmbrelForm::BuyButtonClick); });
+  connect(CloseButton, &QPushButton::clicked, this, [this] { RunHandler(&TLaunchOmbrelForm::CloseButtonClick); });
 
   FControls = std::make_unique<TControls>(ScreenResolutionComboBox, ColourDepthComboBox, RefreshFrequencyComboBox,
                                           JoysticTrackBar, RunLauncherCheckBox);
   FApplication = std::make_unique<TApplication>(FHooks.Terminate);
   FForm = std::make_unique<TLaunchOmbrelForm>(FControls->Controls(), *FApplication);
-  Handle(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
 }
 
 TLaunchOmbrelWindow::~TLaunchOmbrelWindow() {
   hide();
-  Handle(&TLaunchOmbrelForm::FormDestroy);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
 }
 
 void TLaunchOmbrelWindow::ShowCentred() {
@@ -283,6 +283,6 @@ void TLaunchOmbrelWindow::closeEvent(QCloseEvent* event) {
   FHooks.Terminate();
 }
 
-void TLaunchOmbrelWindow::Handle(TLaunchOmbrelForm::THandler handler) {
+void TLaunchOmbrelWindow::RunHandler(TLaunchOmbrelForm::THandler handler) {
   RunReported([&] { ((*FForm).*handler)(); }, FHooks.ShowError);
 }

@@ -58,8 +58,9 @@ private:
   class TControls;
   class TApplication;
 
-  // Runs a handler; an error ends it and is shown by the standard report.
-  void Handle(TLaunchOmbrelForm::THandler handler);
+  // Runs one of the form's handlers; an error ends it and is shown by the
+  // standard report.
+  void RunHandler(TLaunchOmbrelForm::THandler handler);
 
   THooks FHooks;
   std::unique_ptr<TControls> FControls;

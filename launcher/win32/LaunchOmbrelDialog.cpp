@@ -231,7 +231,7 @@ TLaunchOmbrelDialog::TLaunchOmbrelDialog(TDpiSupport dpiSupport)
   ::SetWindowPos(FWindow, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   FBinding = std::make_unique<TBinding>(*this);
   FForm = std::make_unique<TLaunchOmbrelForm>(FBinding->Controls(), FBinding->Application);
-  Run(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
 }
 
 TLaunchOmbrelDialog::~TLaunchOmbrelDialog() {
@@ -239,7 +239,7 @@ TLaunchOmbrelDialog::~TLaunchOmbrelDialog() {
     return;
   ::ShowWindow(FWindow, SW_HIDE);
   if (FForm)
-    Run(&TLaunchOmbrelForm::FormDestroy);
+    RunHandler(&TLaunchOmbrelForm::FormDestroy);
   ::DestroyWindow(FWindow);
   if (FFont != nullptr)
     ::DeleteObject(FFont);
@@ -418,7 +418,7 @@ void TLaunchOmbrelDialog::ShowCentred() {
   ::SendMessageW(FWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FControls[design::TabOrder.front()]), TRUE);
 }
 
-void TLaunchOmbrelDialog::Run() {
+void TLaunchOmbrelDialog::RunMessageLoop() {
   MSG message{};
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (FWindow != nullptr && ::IsDialogMessageW(FWindow, &message))
@@ -435,7 +435,7 @@ void TLaunchOmbrelDialog::Report(const std::string& text) {
   ::MessageBoxW(owner, platform::Widen(text).c_str(), platform::Widen(ApplicationTitle).c_str(), MB_ICONERROR | MB_OK);
 }
 
-void TLaunchOmbrelDialog::Run(TLaunchOmbrelForm::THandler handler) {
+void TLaunchOmbrelDialog::RunHandler(TLaunchOmbrelForm::THandler handler) {
   RunReported([&] { ((*FForm).*handler)(); }, [this](const std::string& text) { Report(text); });
 }
 
@@ -446,10 +446,10 @@ INT_PTR CALLBACK TLaunchOmbrelDialog::DialogProcedure(HWND window, UINT message,
     return FALSE; // the focus is set when the dialog is shown
   }
   auto* self = reinterpret_cast<TLaunchOmbrelDialog*>(::GetWindowLongPtrW(window, DWLP_USER));
-  return self != nullptr ? self->Handle(message, wParam, lParam) : FALSE;
+  return self != nullptr ? self->HandleMessage(message, wParam, lParam) : FALSE;
 }
 
-INT_PTR TLaunchOmbrelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR TLaunchOmbrelDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
   case GetDpiScaledSizeMessage: {
     // Per-monitor v2: the size for the new DPI, which Windows then suggests.
@@ -485,11 +485,11 @@ INT_PTR TLaunchOmbrelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
     // Only a click of one of the three buttons does anything: IDOK and
     // IDCANCEL from Enter on another control and from Escape are ignored.
     if (LOWORD(wParam) == ControlId(design::LaunchButton))
-      Run(&TLaunchOmbrelForm::LaunchButtonClick);
+      RunHandler(&TLaunchOmbrelForm::LaunchButtonClick);
     else if (LOWORD(wParam) == ControlId(design::BuyButton))
-      Run(&TLaunchOmbrelForm::BuyButtonClick);
+      RunHandler(&TLaunchOmbrelForm::BuyButtonClick);
     else if (LOWORD(wParam) == ControlId(design::CloseButton))
-      Run(&TLaunchOmbrelForm::CloseButtonClick);
+      RunHandler(&TLaunchOmbrelForm::CloseButtonClick);
     return TRUE;
   case WM_CLOSE:
     if (!FForm)

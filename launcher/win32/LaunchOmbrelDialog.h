@@ -29,7 +29,7 @@ public:
   // Shows the dialog centred on the screen's work area, the focus on Close.
   void ShowCentred();
   // The application's message loop, until the application is told to end.
-  void Run();
+  void RunMessageLoop();
   // The dialog's window, for tests that look at it as Windows sees it.
   HWND Window() const { return FWindow; }
 
@@ -38,7 +38,8 @@ private:
   struct TDpiFunctions;
 
   static INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // The dialog procedure's work: one message of the window's.
+  INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   // Places every control, and sizes the font, lists and icons, for dpi dots
   // per inch: the design's pixels times dpi / 96. The window's own size is
@@ -52,7 +53,8 @@ private:
   bool ScaledFrameSize(UINT dpi, SIZE& size) const;
   void FitListHeights();
   void Report(const std::string& text);
-  void Run(TLaunchOmbrelForm::THandler handler);
+  // Runs one of the form's handlers; an error is shown by the standard report.
+  void RunHandler(TLaunchOmbrelForm::THandler handler);
 
   const TDpiFunctions& FDpiFunctions;
   HWND FWindow = nullptr;

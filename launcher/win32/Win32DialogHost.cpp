@@ -34,7 +34,7 @@ int RunOptionsDialog() {
       return 1;
     }
     dialog.ShowCentred();
-    dialog.Run();
+    dialog.RunMessageLoop();
   } // the dialog's destruction saves the settings
   return 0;
 }

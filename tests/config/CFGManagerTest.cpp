@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -104,7 +105,7 @@ protected:
 TEST_F(SettingsFile, NewManagerSavesTheSmallestFile) {
   TCFGManager().SaveToFile(path);
   EXPECT_EQ(test::ReadBytes(path), NewManagerFile);
-  EXPECT_EQ(NewManagerFile.size(), 63u);
+  EXPECT_EQ(std::filesystem::file_size(test::ToFsPath(path)), 63u);
 }
 
 TEST_F(SettingsFile, RichFileLoadsEveryField) {

@@ -93,7 +93,7 @@ protected:
   void TearDown() override { FinalizeGameConsts(); }
 
   // A handler run as a binding runs it: an error becomes a report.
-  void Run(TLaunchOmbrelForm::THandler handler) {
+  void RunHandler(TLaunchOmbrelForm::THandler handler) {
     RunReported([&] { (form.*handler)(); },
                 [this](const std::string& text) { reports.push_back(text); });
   }
@@ -118,7 +118,7 @@ class FormSettings : public Form, public testing::WithParamInterface<SettingsCas
 TEST_P(FormSettings, AreShownAndWrittenBackOnClose) {
   const SettingsCase& c = GetParam();
   test::WriteBytes(settings, SettingsFile(c.stored));
-  Run(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
   EXPECT_EQ(resolution.ItemIndex(), c.resolutionIndex);
   EXPECT_EQ(depth.Text(), c.depthText);
   EXPECT_EQ(refresh.Text(), c.refreshText);
@@ -126,10 +126,10 @@ TEST_P(FormSettings, AreShownAndWrittenBackOnClose) {
   EXPECT_EQ(runLauncher.Checked(), c.checked);
   if (c.chooseResolution >= 0)
     resolution.SetItemIndex(c.chooseResolution);
-  Run(&TLaunchOmbrelForm::CloseButtonClick);
+  RunHandler(&TLaunchOmbrelForm::CloseButtonClick);
   EXPECT_EQ(application.Terminations, 1);
   EXPECT_EQ(test::ReadBytes(settings), SettingsFile(c.stored)) << "Close alone writes nothing";
-  Run(&TLaunchOmbrelForm::FormDestroy);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
   EXPECT_EQ(reports, std::vector<std::string>{});
   EXPECT_EQ(test::ReadBytes(settings), SettingsFile(c.saved));
 }
@@ -155,10 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Form, LaunchSavesOnceStartsTheGameAndSwitchesOffTheLastSave) {
   test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
-  Run(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
   resolution.SetItemIndex(2);
   runLauncher.SetChecked(true);
-  Run(&TLaunchOmbrelForm::LaunchButtonClick);
+  RunHandler(&TLaunchOmbrelForm::LaunchButtonClick);
   EXPECT_EQ(reports, std::vector<std::string>{});
   EXPECT_EQ(application.Terminations, 1);
   EXPECT_EQ(test::ReadBytes(settings), SettingsFile({1024, 768, 32, 60, 47, 5, 1}));
@@ -167,7 +167,7 @@ TEST_F(Form, LaunchSavesOnceStartsTheGameAndSwitchesOffTheLastSave) {
 
   // The destruction after Launch! saves nothing more.
   std::filesystem::remove(settings);
-  Run(&TLaunchOmbrelForm::FormDestroy);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
   EXPECT_FALSE(std::filesystem::exists(settings));
   EXPECT_EQ(reports, std::vector<std::string>{});
 }
@@ -178,17 +178,17 @@ TEST_F(Form, LaunchSavesOnceStartsTheGameAndSwitchesOffTheLastSave) {
 TEST_F(Form, AnUnlistedDepthStopsLaunchUntilThePlayerPicksOne) {
   const std::string stored = SettingsFile({1280, 720, 24, 60, 44, 5, 0});
   test::WriteBytes(settings, stored);
-  Run(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
   EXPECT_EQ(depth.Text(), "");
-  Run(&TLaunchOmbrelForm::LaunchButtonClick);
+  RunHandler(&TLaunchOmbrelForm::LaunchButtonClick);
   EXPECT_EQ(reports, std::vector<std::string>{"'' is not a valid integer value."});
   EXPECT_EQ(application.Terminations, 0);
   EXPECT_EQ(test::ReadBytes(settings), stored);
   EXPECT_FALSE(GameStarted(0.3));
 
   depth.SetItemIndex(2);
-  Run(&TLaunchOmbrelForm::CloseButtonClick);
-  Run(&TLaunchOmbrelForm::FormDestroy);
+  RunHandler(&TLaunchOmbrelForm::CloseButtonClick);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_EQ(test::ReadBytes(settings), SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
 }
@@ -196,9 +196,9 @@ TEST_F(Form, AnUnlistedDepthStopsLaunchUntilThePlayerPicksOne) {
 TEST_F(Form, AnUnlistedRefreshFailsTheLastSaveAndKeepsTheFile) {
   const std::string stored = SettingsFile({1280, 720, 32, 50, 44, 5, 0});
   test::WriteBytes(settings, stored);
-  Run(&TLaunchOmbrelForm::FormCreate);
-  Run(&TLaunchOmbrelForm::CloseButtonClick);
-  Run(&TLaunchOmbrelForm::FormDestroy);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::CloseButtonClick);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
   EXPECT_EQ(application.Terminations, 1);
   EXPECT_EQ(reports, std::vector<std::string>{"'' is not a valid integer value."});
   EXPECT_EQ(test::ReadBytes(settings), stored);
@@ -210,7 +210,7 @@ TEST_F(Form, AnUnlistedRefreshFailsTheLastSaveAndKeepsTheFile) {
 TEST_F(Form, AFailedLoadIsReportedAndLeavesTheControlsAlone) {
   const std::string shortFile = SettingsFile({800, 600, 16, 70, 35, 3, 1}).substr(0, 14);
   test::WriteBytes(settings, shortFile);
-  Run(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
   EXPECT_EQ(reports, std::vector<std::string>{"Stream read error."});
   EXPECT_EQ(resolution.ItemIndex(), 6);
   EXPECT_EQ(depth.ItemIndex(), -1);
@@ -220,7 +220,7 @@ TEST_F(Form, AFailedLoadIsReportedAndLeavesTheControlsAlone) {
 }
 
 TEST_F(Form, AMissingFileIsReportedWithItsPath) {
-  Run(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(reports[0].starts_with("Cannot open file \"" + settings + "\". ")) << reports[0];
   EXPECT_TRUE(reports[0].ends_with(".")) << reports[0];
@@ -236,9 +236,9 @@ TEST_F(Form, WithoutADataFolderNothingIsReadOrWritten) {
   test::WriteBytes(folder.File("Tavelune/GameCfg.cfg"), decoy);
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder.Path());
-  Run(&TLaunchOmbrelForm::FormCreate);
-  Run(&TLaunchOmbrelForm::LaunchButtonClick);
-  Run(&TLaunchOmbrelForm::FormDestroy);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::LaunchButtonClick);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
   std::filesystem::current_path(before);
   const std::string report = std::string(NoAppDataFolderText) + ".";
   EXPECT_EQ(reports, (std::vector<std::string>{report, report, report}));
@@ -252,8 +252,8 @@ TEST_F(Form, WithoutADataFolderNothingIsReadOrWritten) {
 TEST_F(Form, BuyOpensThePurchasePageAndWritesNothing) {
   const std::string stored = SettingsFile({1280, 720, 32, 60, 44, 5, 0});
   test::WriteBytes(settings, stored);
-  Run(&TLaunchOmbrelForm::FormCreate);
-  Run(&TLaunchOmbrelForm::BuyButtonClick);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::BuyButtonClick);
   EXPECT_EQ(application.Urls, std::vector<std::string>{"https://" LAUNCHER_STORE_HOST "/s.asp?s=" LAUNCHER_STORE_ID
                                                        "&Cmd=BUY&SKURefnum=" LAUNCHER_SKU_REFNUM});
   EXPECT_EQ(application.Terminations, 0);
