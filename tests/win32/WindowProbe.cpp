@@ -14,6 +14,10 @@
 // loads the library NAME as any program that does not restrict the search
 // would (its own folder first), and prints "loaded" or "not loaded".
 //
+//   window_probe --load-restricted NAME
+//
+// the same after the launcher's own restriction of the search.
+//
 //   window_probe --long-path PATH
 //
 // prints the long form of a path that may hold short (8.3) names.
@@ -32,6 +36,7 @@
 // gives a program that is not the coordinates scaled to 96 dpi.
 
 #include "launcher/win32/DialogFont.h"
+#include "platform/Library.h"
 
 #include <windows.h>
 
@@ -174,7 +179,10 @@ int main() {
   int result = 2;
   if (count == 3 && std::wcscmp(arguments[1], L"--load") == 0)
     result = std::printf(::LoadLibraryW(arguments[2]) != nullptr ? "loaded\n" : "not loaded\n") > 0 ? 0 : 2;
-  else if (count == 3 && std::wcscmp(arguments[1], L"--long-path") == 0)
+  else if (count == 3 && std::wcscmp(arguments[1], L"--load-restricted") == 0) {
+    platform::RestrictLibrarySearch();
+    result = std::printf(::LoadLibraryW(arguments[2]) != nullptr ? "loaded\n" : "not loaded\n") > 0 ? 0 : 2;
+  } else if (count == 3 && std::wcscmp(arguments[1], L"--long-path") == 0)
     result = std::printf("%s\n", LongPath(arguments[2]).c_str()) > 0 ? 0 : 2;
   else if (count == 3 && std::wcscmp(arguments[1], L"--close") == 0)
     result = CloseAll(arguments[2]);

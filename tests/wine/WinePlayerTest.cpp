@@ -497,6 +497,25 @@ TEST_F(WinePlantedLibraries, AreLoadedByAProgramThatLooksInItsOwnFolder) {
   EXPECT_EQ(Loaded(), WindowsPath(game / "version.dll") + "\n");
 }
 
+// A library planted in the working folder under a name that is no system
+// library's (so that no system folder holds it first): a program that does
+// not restrict the search loads it; the launcher's restriction keeps it out.
+// What Wine cannot show: the fallback of a Windows 7 without
+// SetDefaultDllDirectories, SetDllDirectoryW(L""), which Windows documents
+// as taking the working folder out of the search; Wine's leaves it in.
+TEST_F(WinePlantedLibraries, InTheWorkingFolderAreKeptOutByTheRestriction) {
+  fs::copy_file(Setting("PLANTED_LIBRARY"), work / "tavelune-planted.dll");
+  const auto load = [this](const std::string& how) {
+    return test::RunProgram("/usr/bin/env",
+                            {"-C", work.string(), Setting("WINE_RUN"), Setting("WINDOW_PROBE_EXE"), how,
+                             "tavelune-planted.dll"},
+                            Environment(Planting()), Seconds(30))
+        .Output;
+  };
+  EXPECT_EQ(load("--load"), "loaded\r\n");
+  EXPECT_EQ(load("--load-restricted"), "not loaded\r\n");
+}
+
 TEST_F(WinePlantedLibraries, AreNotLoadedOnTheDirectPath) {
   auto launcher = StartIn(game, {}, Planting());
   EXPECT_EQ(launcher->Wait(Seconds(60)), 0) << launcher->Errors();
