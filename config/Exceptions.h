@@ -9,19 +9,25 @@
 
 class Exception : public std::exception {
 public:
-  explicit Exception(std::string message);
+  // detail is the system's account of the failure behind message, naming
+  // its file and the reason ("Cannot write file "...". No space left on
+  // device"): the reports' standard-error copies add it to the message that
+  // their boxes show alone. Empty when the message says all there is.
+  explicit Exception(std::string message, std::string detail = {});
 
   virtual const char* ClassName() const noexcept { return "Exception"; }
   const std::string& Message() const noexcept { return FMessage; }
+  const std::string& Detail() const noexcept { return FDetail; }
   const char* what() const noexcept override { return FMessage.c_str(); }
   // The return address inside the function that raised this exception.
   const void* RaiseAddress() const noexcept { return FRaiseAddress; }
 
 protected:
-  Exception(std::string message, const void* raiseAddress);
+  Exception(const void* raiseAddress, std::string message, std::string detail);
 
 private:
   std::string FMessage;
+  std::string FDetail;
   const void* FRaiseAddress;
 };
 
@@ -30,12 +36,12 @@ private:
 #define LAUNCHER_DECLARE_EXCEPTION(Name, Base)                                 \
   class Name : public Base {                                                   \
   public:                                                                      \
-    explicit Name(std::string message);                                        \
+    explicit Name(std::string message, std::string detail = {});               \
     const char* ClassName() const noexcept override { return #Name; }          \
                                                                                \
   protected:                                                                   \
-    Name(std::string message, const void* raiseAddress)                        \
-        : Base(std::move(message), raiseAddress) {}                            \
+    Name(const void* raiseAddress, std::string message, std::string detail)    \
+        : Base(raiseAddress, std::move(message), std::move(detail)) {}         \
   };
 
 LAUNCHER_DECLARE_EXCEPTION(EStreamError, Exception)

@@ -29,8 +29,10 @@ void TReadStream::ReadBuffer(void* destination, std::size_t count) {
       std::size_t got = 0;
       // A large request goes straight to its destination, past the buffer.
       const bool direct = count >= FBuffer.size();
-      if (FFile->Read(direct ? next : FBuffer.data(), direct ? count : FBuffer.size(), got) ||
-          got == 0)
+      if (const platform::TSystemError error =
+              FFile->Read(direct ? next : FBuffer.data(), direct ? count : FBuffer.size(), got))
+        throw EReadError(StreamReadErrorText, error.Message());
+      if (got == 0) // the file ends before what is read of it
         throw EReadError(StreamReadErrorText);
       FFetched += got;
       if (direct) {
@@ -58,8 +60,8 @@ void TReadStream::Skip(std::uint64_t count) {
   count -= buffered;
   if (count == 0)
     return;
-  if (FFile->Skip(count))
-    throw EReadError(StreamReadErrorText);
+  if (const platform::TSystemError error = FFile->Skip(count))
+    throw EReadError(StreamReadErrorText, error.Message());
   FFetched += count;
 }
 
@@ -75,8 +77,8 @@ void TWriteStream::WriteBuffer(const void* source, std::size_t count) {
   if (FBuffer.size() + count > FBuffer.capacity())
     FlushBuffer();
   if (count >= FBuffer.capacity()) {
-    if (FFile->Write(source, count))
-      throw EWriteError(StreamWriteErrorText);
+    if (const platform::TSystemError error = FFile->Write(source, count))
+      throw EWriteError(StreamWriteErrorText, error.Message());
     return;
   }
   const char* bytes = static_cast<const char*>(source);
@@ -86,15 +88,17 @@ void TWriteStream::WriteBuffer(const void* source, std::size_t count) {
 void TWriteStream::FlushBuffer() {
   if (FBuffer.empty())
     return;
-  if (FFile->Write(FBuffer.data(), FBuffer.size()))
-    throw EWriteError(StreamWriteErrorText);
+  if (const platform::TSystemError error = FFile->Write(FBuffer.data(), FBuffer.size()))
+    throw EWriteError(StreamWriteErrorText, error.Message());
   FBuffer.clear();
 }
 
 void TWriteStream::Commit() {
   FlushBuffer();
-  if (FFile->Flush() || FFile->Close())
-    throw EWriteError(StreamWriteErrorText);
+  if (const platform::TSystemError error = FFile->Flush())
+    throw EWriteError(StreamWriteErrorText, error.Message());
+  if (const platform::TSystemError error = FFile->Close())
+    throw EWriteError(StreamWriteErrorText, error.Message());
   if (const platform::TSystemError error = FFile->Install())
     throw EFCreateError(error.Message());
 }

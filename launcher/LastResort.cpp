@@ -3,6 +3,7 @@
 #include "config/Exceptions.h"
 #include "platform/Library.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -10,13 +11,13 @@ TErrorReport DescribeException(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const Exception& e) {
-    return {e.ClassName(), e.Message(), platform::ImageOffset(e.RaiseAddress())};
+    return {e.ClassName(), e.Message(), platform::ImageOffset(e.RaiseAddress()), e.Detail()};
   } catch (const std::bad_alloc&) {
-    return {"EOutOfMemory", OutOfMemoryText, 0};
+    return {"EOutOfMemory", OutOfMemoryText, 0, {}};
   } catch (const std::exception& e) {
-    return {"Exception", e.what(), 0};
+    return {"Exception", e.what(), 0, {}};
   } catch (...) {
-    return {"Exception", "Unknown error", 0};
+    return {"Exception", "Unknown error", 0, {}};
   }
 }
 
@@ -36,13 +37,26 @@ std::string StandardReportText(const std::string& message) {
   return message;
 }
 
+std::string WithDetail(const std::string& text, const TErrorReport& report) {
+  if (report.Detail.empty())
+    return text;
+  return text + (text.ends_with('\n') ? "" : " ") + report.Detail + "." + (text.ends_with('\n') ? "\n" : "");
+}
+
 void RunReported(const std::function<void()>& handler,
                  const std::function<void(const std::string& text)>& report) noexcept {
   try {
     handler();
   } catch (...) {
     try {
-      report(StandardReportText(DescribeException(std::current_exception()).Message));
+      const TErrorReport error = DescribeException(std::current_exception());
+      const std::string text = StandardReportText(error.Message);
+      // Also for a player who started the launcher from a terminal, or a log.
+      std::string line = WithDetail(text, error);
+      std::replace(line.begin(), line.end(), '\n', ' ');
+      std::fprintf(stderr, "%s\n", line.c_str());
+      std::fflush(stderr);
+      report(text);
     } catch (...) {
     }
   }

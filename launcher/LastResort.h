@@ -12,6 +12,7 @@ struct TErrorReport {
   std::string ClassName;
   std::string Message;
   std::uintptr_t Address = 0; // where it was raised, from the image's start
+  std::string Detail;         // the system's account, for standard error only
 };
 
 TErrorReport DescribeException(const std::exception_ptr& error);
@@ -29,8 +30,14 @@ inline constexpr const char* ApplicationTitle = "Ombrel Launcher";
 // last character sorts after ".".
 std::string StandardReportText(const std::string& message);
 
-// Runs a handler for the toolkit. An error ends the handler and goes, as the
-// standard report's text, to report; nothing escapes into the toolkit's
-// event loop, not even from report itself.
+// A report's text as standard error gets it: the error's detail follows as a
+// sentence of its own, on a line of its own after a text that ends a line.
+// Boxes show the text alone.
+std::string WithDetail(const std::string& text, const TErrorReport& report);
+
+// Runs a handler for the toolkit. An error ends the handler; the standard
+// report's text goes, on one line and with the detail, to standard error,
+// and then to report to be shown. Nothing escapes into the toolkit's event
+// loop, not even from report itself.
 void RunReported(const std::function<void()>& handler,
                  const std::function<void(const std::string& text)>& report) noexcept;

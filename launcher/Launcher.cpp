@@ -59,9 +59,9 @@ int main(int argc, char** argv) {
     exitCode = RunLauncher(argc, argv);
   } catch (...) {
     const std::string executable = platform::ExecutablePath();
-    const std::string text = LastResortText(DescribeException(std::current_exception()),
-                                            executable.substr(ExtractFilePath(executable).size()));
-    std::fputs(text.c_str(), stderr);
+    const TErrorReport report = DescribeException(std::current_exception());
+    const std::string text = LastResortText(report, executable.substr(ExtractFilePath(executable).size()));
+    std::fputs(WithDetail(text, report).c_str(), stderr);
     std::fflush(stderr);
     exitCode = 1;
     ShowErrorBox(LastResortTitle, text, exitCode);

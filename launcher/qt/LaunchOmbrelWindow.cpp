@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstddef>
 #include <string_view>
 
@@ -175,11 +174,6 @@ private:
 TLaunchOmbrelWindow::TLaunchOmbrelWindow(THooks hooks) : FHooks(std::move(hooks)) {
   if (!FHooks.ShowError)
     FHooks.ShowError = [this](const std::string& text) {
-      // Also for a player who started the launcher from a terminal, or a log.
-      std::string line = text;
-      std::replace(line.begin(), line.end(), '\n', ' ');
-      std::fprintf(stderr, "%s\n", line.c_str());
-      std::fflush(stderr);
       QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
                       QString::fromLocal8Bit(text), QMessageBox::Ok, isVisible() ? this : nullptr);
       box.exec();

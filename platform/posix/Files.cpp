@@ -1,7 +1,9 @@
 #include "platform/Files.h"
 
+#include "platform/Replacement.h"
 #include "platform/posix/PosixError.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -41,22 +43,6 @@ int ResolveLinks(std::string& path) {
   return ELOOP;
 }
 
-std::string RandomSuffix() {
-  static constexpr char Alphabet[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char bytes[8] = {};
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    const auto mix = static_cast<unsigned long>(::getpid()) ^
-                      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&bytes));
-    for (std::size_t i = 0; i < sizeof bytes; ++i)
-      bytes[i] = static_cast<unsigned char>(mix >> (i * 5));
-  }
-  std::string suffix;
-  for (const unsigned char byte : bytes)
-    suffix += Alphabet[byte % (sizeof Alphabet - 1)];
-  return suffix;
-}
-
 void FlushFolder(const std::string& folder) {
   const int handle = ::open(folder.empty() ? "." : folder.c_str(),
                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -75,28 +61,6 @@ bool SameFile(int handle, const std::string& path) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-// Removes the temporaries that saves of this file left when they were killed.
-// A save in progress holds a lock on its temporary; a dead one's is gone.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
-  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (listing == nullptr)
-    return;
-  const std::string prefix = "." + name + ".";
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string found = entry->d_name;
-    if (!found.starts_with(prefix) || !found.ends_with(".tmp"))
-      continue;
-    const std::string path = folder + found;
-    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (handle < 0)
-      continue;
-    if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && SameFile(handle, path))
-      ::unlink(path.c_str());
-    ::close(handle);
-  }
-  ::closedir(listing);
-}
-
 // Gives a new file the old one's owner, group and permissions. The owner
 // comes first, as changing it clears the set-user and set-group bits.
 int TakeOver(int handle, const struct stat& old) {
@@ -111,7 +75,8 @@ int TakeOver(int handle, const struct stat& old) {
 
 class TPosixInputFile final : public TInputFile {
 public:
-  TPosixInputFile(int handle, std::uint64_t size) : FHandle(handle), FSize(size) {}
+  TPosixInputFile(int handle, std::uint64_t size, std::string path)
+      : FHandle(handle), FSize(size), FPath(std::move(path)) {}
   ~TPosixInputFile() override { ::close(FHandle); }
   TPosixInputFile(const TPosixInputFile&) = delete;
   TPosixInputFile& operator=(const TPosixInputFile&) = delete;
@@ -126,19 +91,20 @@ public:
         return {};
       }
       if (errno != EINTR)
-        return PosixError(ReadFileAction, {}, errno);
+        return PosixError(ReadFileAction, FPath, errno);
     }
   }
 
   TSystemError Skip(std::uint64_t count) override {
     if (::lseek(FHandle, static_cast<off_t>(count), SEEK_CUR) < 0)
-      return PosixError(ReadFileAction, {}, errno);
+      return PosixError(ReadFileAction, FPath, errno);
     return {};
   }
 
 private:
   int FHandle;
   std::uint64_t FSize;
+  std::string FPath; // for messages
 };
 
 // The replacement through a temporary beside the file, renamed over it.
@@ -216,9 +182,9 @@ TSystemError TPosixReplacement::Begin(const std::string& path) {
 
   const std::string folder = FolderOf(FTargetPath);
   const std::string name = FTargetPath.substr(folder.size());
-  RemoveStaleTemporaries(folder, name);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = folder + "." + name + "." + RandomSuffix() + ".tmp";
+  replacement::RemoveStaleTemporaries(folder, name);
+  std::string temporary;
+  for (replacement::TTemporaryNames names(folder, name); names.Next(temporary);) {
     const int handle = ::open(temporary.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (handle < 0) {
@@ -355,7 +321,7 @@ TSystemError TPosixReplacement::Install() {
   ReleaseLock();
   const std::string folder = FolderOf(FTargetPath);
   FlushFolder(folder);
-  RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()));
+  replacement::RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()));
   return {};
 }
 
@@ -385,20 +351,53 @@ TSystemError TPosixFileSystem::OpenForReading(const std::string& path, std::uniq
     // A FIFO, a socket or a device is no settings file.
     return TSystemError(OpenFileAction, path, "Not a regular file");
   }
-  file = std::make_unique<TPosixInputFile>(handle, static_cast<std::uint64_t>(info.st_size));
+  file = std::make_unique<TPosixInputFile>(handle, static_cast<std::uint64_t>(info.st_size), path);
   return {};
 }
 
 TSystemError TPosixFileSystem::BeginReplacement(const std::string& path,
                                                 std::unique_ptr<TFileReplacement>& replacement) {
-  auto made = std::make_unique<TPosixReplacement>();
-  if (const TSystemError error = made->Begin(path))
-    return error;
-  replacement = std::move(made);
-  return {};
+  return replacement::Begin<TPosixReplacement>(path, replacement);
 }
 
 } // namespace
+
+namespace replacement {
+
+void RandomBytes(unsigned char* bytes, std::size_t count) noexcept {
+  if (::getrandom(bytes, count, 0) == static_cast<ssize_t>(count))
+    return;
+  static std::atomic<unsigned long> calls = 0;
+  const auto mix = static_cast<unsigned long>(::getpid()) ^ (++calls << 16) ^
+                   static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(bytes));
+  for (std::size_t i = 0; i < count; ++i)
+    bytes[i] = static_cast<unsigned char>(mix >> (i * 5));
+}
+
+std::vector<std::string> FileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr)
+    return names;
+  while (const dirent* entry = ::readdir(listing))
+    if (entry->d_type != DT_DIR)
+      names.emplace_back(entry->d_name);
+  ::closedir(listing);
+  return names;
+}
+
+// A replacement in progress holds a lock on its temporary; a dead one's is
+// gone.
+void RemoveUnlessHeld(const std::string& path) {
+  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (handle < 0)
+    return;
+  if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && SameFile(handle, path))
+    ::unlink(path.c_str());
+  ::close(handle);
+}
+
+} // namespace replacement
 
 TFileSystem& TFileSystem::Default() {
   static TPosixFileSystem files;

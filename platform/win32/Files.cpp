@@ -5,6 +5,7 @@
 
 #include "platform/Files.h"
 
+#include "platform/Replacement.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/WideText.h"
 
@@ -89,37 +90,6 @@ std::string ResolveLinks(const std::string& path) {
   return ProgramPath(target);
 }
 
-std::string RandomSuffix() {
-  static constexpr char Alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string suffix;
-  for (int i = 0; i < 8; ++i) {
-    unsigned int value = 0;
-    if (::rand_s(&value) != 0)
-      value = static_cast<unsigned int>(::GetCurrentProcessId() ^ (::GetTickCount64() >> (i * 3)));
-    suffix += Alphabet[value % (sizeof Alphabet - 1)];
-  }
-  return suffix;
-}
-
-// Removes the temporaries that saves of this file left when they were killed.
-// A save in progress holds its temporary open, so opening it for deletion
-// with no sharing fails; a dead save's opens and goes.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileW(Wide(folder + "." + name + ".*.tmp").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE)
-    return;
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      continue;
-    const HANDLE stale = ::CreateFileW(Wide(folder + Narrow(found.cFileName)).c_str(), DELETE, 0, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (stale != INVALID_HANDLE_VALUE)
-      ::CloseHandle(stale);
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-}
-
 // The attributes a replacement keeps; read-only is refused before, and the
 // others (compressed, encrypted, ...) belong to the file system's storage.
 constexpr DWORD KeptAttributes =
@@ -127,7 +97,8 @@ constexpr DWORD KeptAttributes =
 
 class TWin32InputFile final : public TInputFile {
 public:
-  TWin32InputFile(HANDLE handle, std::uint64_t size) : FHandle(handle), FSize(size) {}
+  TWin32InputFile(HANDLE handle, std::uint64_t size, std::string path)
+      : FHandle(handle), FSize(size), FPath(std::move(path)) {}
   ~TWin32InputFile() override { ::CloseHandle(FHandle); }
   TWin32InputFile(const TWin32InputFile&) = delete;
   TWin32InputFile& operator=(const TWin32InputFile&) = delete;
@@ -137,7 +108,7 @@ public:
   TSystemError Read(void* buffer, std::size_t count, std::size_t& got) override {
     DWORD read = 0;
     if (!::ReadFile(FHandle, buffer, static_cast<DWORD>(std::min(count, MaxTransfer)), &read, nullptr))
-      return LastWin32Error(ReadFileAction, {});
+      return LastWin32Error(ReadFileAction, FPath);
     got = read;
     return {};
   }
@@ -146,13 +117,14 @@ public:
     LARGE_INTEGER distance{};
     distance.QuadPart = static_cast<LONGLONG>(count);
     if (!::SetFilePointerEx(FHandle, distance, nullptr, FILE_CURRENT))
-      return LastWin32Error(ReadFileAction, {});
+      return LastWin32Error(ReadFileAction, FPath);
     return {};
   }
 
 private:
   HANDLE FHandle;
   std::uint64_t FSize;
+  std::string FPath; // for messages
 };
 
 class TWin32Replacement final : public TFileReplacement {
@@ -230,9 +202,9 @@ TSystemError TWin32Replacement::Begin(const std::string& path) {
 
   const std::string folder = FolderOf(FTargetPath);
   const std::string name = FTargetPath.substr(folder.size());
-  RemoveStaleTemporaries(folder, name);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = folder + "." + name + "." + RandomSuffix() + ".tmp";
+  replacement::RemoveStaleTemporaries(folder, name);
+  std::string temporary;
+  for (replacement::TTemporaryNames names(folder, name); names.Next(temporary);) {
     const std::wstring wideTemporary = Wide(temporary);
     // Delete access from the moment the temporary exists: a program that
     // would open it without letting it be deleted (a scanner, say), which
@@ -324,7 +296,7 @@ TSystemError TWin32Replacement::Install() {
   ::CloseHandle(FLockHandle);
   FLockHandle = INVALID_HANDLE_VALUE;
   const std::string folder = FolderOf(FTargetPath);
-  RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()));
+  replacement::RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()));
   return {};
 }
 
@@ -353,17 +325,13 @@ TSystemError TWin32FileSystem::OpenForReading(const std::string& path, std::uniq
   std::uint64_t bytes = 0;
   if (::GetFileType(opened) == FILE_TYPE_DISK && ::GetFileSizeEx(opened, &size))
     bytes = static_cast<std::uint64_t>(size.QuadPart);
-  file = std::make_unique<TWin32InputFile>(opened, bytes);
+  file = std::make_unique<TWin32InputFile>(opened, bytes, path);
   return {};
 }
 
 TSystemError TWin32FileSystem::BeginReplacement(const std::string& path,
                                                 std::unique_ptr<TFileReplacement>& replacement) {
-  auto made = std::make_unique<TWin32Replacement>();
-  if (const TSystemError error = made->Begin(path))
-    return error;
-  replacement = std::move(made);
-  return {};
+  return replacement::Begin<TWin32Replacement>(path, replacement);
 }
 
 bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
@@ -381,6 +349,42 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& informati
 }
 
 } // namespace
+
+namespace replacement {
+
+void RandomBytes(unsigned char* bytes, std::size_t count) noexcept {
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned int value = 0;
+    if (::rand_s(&value) != 0)
+      value = static_cast<unsigned int>(::GetCurrentProcessId() ^ (::GetTickCount64() >> (i * 3)));
+    bytes[i] = static_cast<unsigned char>(value);
+  }
+}
+
+std::vector<std::string> FileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(Wide(folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      names.push_back(Narrow(found.cFileName));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+// A replacement in progress holds its temporary open, so opening it for
+// deletion with no sharing fails; a dead one's opens and goes.
+void RemoveUnlessHeld(const std::string& path) {
+  const HANDLE stale =
+      ::CreateFileW(Wide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (stale != INVALID_HANDLE_VALUE)
+    ::CloseHandle(stale);
+}
+
+} // namespace replacement
 
 TFileSystem& TFileSystem::Default() {
   static TWin32FileSystem files;

@@ -1,6 +1,7 @@
 // Every call a load or a save makes to the file system fails in turn, through
 // a file system that fails the one it is told to: the error is the one the
-// settings store raises for it, naming the file, and the settings file is
+// settings store raises for it, naming the file (in its message, or for a
+// read or a write in its detail), and the settings file is
 // left byte for byte as it was, with nothing beside it. (The system calls
 // beneath each of these are failed on Linux under strace, in tests/posix.)
 
@@ -29,27 +30,31 @@ std::string LargeSettingsFile() {
 struct TExpectedFailure {
   std::string ClassName;
   std::string Message;
+  std::string Detail;
 };
 
-// What the settings store raises when the named call fails for path.
+// What the settings store raises when the named call fails for path: a
+// failure to open, create or replace says all in its message; one to read
+// or write keeps the stream's text, and names the file in its detail.
 TExpectedFailure ExpectedFailure(const std::string& call, const std::string& path) {
   static const std::map<std::string, std::pair<std::string, std::string>> ByCall = {
       {"OpenForReading", {"EFOpenError", "Cannot open file"}},
-      {"Read", {"EReadError", ""}},
-      {"Skip", {"EReadError", ""}},
+      {"Read", {"EReadError", "Cannot read file"}},
+      {"Skip", {"EReadError", "Cannot read file"}},
       {"BeginReplacement", {"EFCreateError", "Cannot create file"}},
       {"KeepAttributes", {"EFCreateError", "Cannot create file"}},
-      {"Write", {"EWriteError", ""}},
-      {"Flush", {"EWriteError", ""}},
-      {"Close", {"EWriteError", ""}},
+      {"Write", {"EWriteError", "Cannot write file"}},
+      {"Flush", {"EWriteError", "Cannot write file"}},
+      {"Close", {"EWriteError", "Cannot write file"}},
       {"Install", {"EFCreateError", "Cannot create file"}},
   };
   const auto& [className, action] = ByCall.at(call);
+  const std::string fault = test::TFaultyFileSystem::Fault(action.c_str(), path).Message();
   if (className == "EReadError")
-    return {className, "Stream read error"};
+    return {className, "Stream read error", fault};
   if (className == "EWriteError")
-    return {className, "Stream write error"};
-  return {className, test::TFaultyFileSystem::Fault(action.c_str(), path).Message()};
+    return {className, "Stream write error", fault};
+  return {className, fault, ""};
 }
 
 class FileFaults : public testing::Test {
@@ -80,6 +85,7 @@ protected:
       } catch (const Exception& error) {
         EXPECT_EQ(error.ClassName(), expected.ClassName);
         EXPECT_EQ(error.Message(), expected.Message);
+        EXPECT_EQ(error.Detail(), expected.Detail);
       }
       EXPECT_EQ(failing.Calls().size(), failAt + 1) << "the operation went on after the failure";
       EXPECT_TRUE(test::ReadBytes(settings) == original) << "the settings file changed";

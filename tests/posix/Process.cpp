@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -42,6 +45,50 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
+// The first line of a file of /proc, empty when it is gone.
+std::string ProcLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// What a program that did not end is doing: for it and every process beneath
+// it, each thread's name, state, the kernel function it waits in and the
+// system call it is in, so that a hang names its place.
+std::string Snapshot(pid_t root) {
+  namespace fs = std::filesystem;
+  std::map<pid_t, std::vector<pid_t>> children;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string stat = ProcLine(entry.path() / "stat");
+    const auto end = stat.rfind(')');
+    if (end == std::string::npos)
+      continue;
+    // After the name: state, then the parent's pid.
+    pid_t parent = 0;
+    if (std::sscanf(stat.c_str() + end + 1, " %*c %d", &parent) == 1)
+      children[parent].push_back(std::atoi(entry.path().filename().c_str()));
+  }
+  std::string text;
+  std::vector<pid_t> pending{root};
+  while (!pending.empty()) {
+    const pid_t pid = pending.back();
+    pending.pop_back();
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+      const std::string stat = ProcLine(task.path() / "stat");
+      const auto end = stat.rfind(')');
+      text += "  process " + std::to_string(pid) + " thread " + task.path().filename().string() + " " +
+              ProcLine(task.path() / "comm") + ": state " + (end != std::string::npos ? stat.substr(end + 2, 1) : "?") +
+              ", waits in " + ProcLine(task.path() / "wchan") + ", system call " +
+              ProcLine(task.path() / "syscall") + "\n";
+    }
+    for (const pid_t child : children[pid])
+      pending.push_back(child);
+  }
+  return text;
+}
+
 } // namespace
 
 TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -54,10 +101,13 @@ TProcessResult RunProgram(const std::string& program, const std::vector<std::str
     return result;
   }
   result.ExitCode = process.Wait(timeoutSeconds);
+  const std::string hang = result.ExitCode < 0 ? Snapshot(process.Pid()) : "";
   if (result.ExitCode < 0)
     process.Kill(SIGKILL);
   result.Output = process.Output();
   result.Errors = process.Errors();
+  if (!hang.empty())
+    result.Errors += "\n[did not end within " + std::to_string(timeoutSeconds) + " s; then:]\n" + hang;
   return result;
 }
 

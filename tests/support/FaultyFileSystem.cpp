@@ -10,18 +10,19 @@ using platform::TSystemError;
 
 class TFaultyInput final : public platform::TInputFile {
 public:
-  TFaultyInput(TFaultyFileSystem& files, std::unique_ptr<platform::TInputFile> file)
-      : FFiles(files), FFile(std::move(file)) {}
+  TFaultyInput(TFaultyFileSystem& files, std::string path, std::unique_ptr<platform::TInputFile> file)
+      : FFiles(files), FPath(std::move(path)), FFile(std::move(file)) {}
   std::uint64_t Size() const noexcept override { return FFile->Size(); }
   TSystemError Read(void* buffer, std::size_t count, std::size_t& got) override {
-    return FFiles.Fails("Read") ? TFaultyFileSystem::Fault("Cannot read file", {}) : FFile->Read(buffer, count, got);
+    return FFiles.Fails("Read") ? TFaultyFileSystem::Fault("Cannot read file", FPath) : FFile->Read(buffer, count, got);
   }
   TSystemError Skip(std::uint64_t count) override {
-    return FFiles.Fails("Skip") ? TFaultyFileSystem::Fault("Cannot read file", {}) : FFile->Skip(count);
+    return FFiles.Fails("Skip") ? TFaultyFileSystem::Fault("Cannot read file", FPath) : FFile->Skip(count);
   }
 
 private:
   TFaultyFileSystem& FFiles;
+  std::string FPath;
   std::unique_ptr<platform::TInputFile> FFile;
 };
 
@@ -73,7 +74,7 @@ TSystemError TFaultyFileSystem::OpenForReading(const std::string& path, std::uni
   std::unique_ptr<platform::TInputFile> opened;
   if (const TSystemError error = platform::TFileSystem::Default().OpenForReading(path, opened))
     return error;
-  file = std::make_unique<TFaultyInput>(*this, std::move(opened));
+  file = std::make_unique<TFaultyInput>(*this, path, std::move(opened));
   return {};
 }
 

@@ -191,6 +191,14 @@ TEST_F(WineSaveFullDisk, KeepsTheOldFile) {
   Press(box, {"Return"});
   ASSERT_EQ(shell->Wait(Seconds(60)), 0) << shell->Errors();
   EXPECT_EQ(test::ReadBytes((results / "code").string()), "0\n");
+  // The box says what the store says; standard error adds which file, and
+  // why, in the system's words (Wine's; Windows says "There is not enough
+  // space on the disk").
+  const std::string errors = test::ReadBytes((results / "errors").string());
+  EXPECT_EQ(errors.substr(0, errors.find(".GameCfg.cfg.")),
+            "Stream write error. Cannot write file \"" + Prefix().SettingsPath().substr(0, Prefix().SettingsPath().rfind('\\') + 1))
+      << errors;
+  EXPECT_NE(errors.find(".tmp\". Disk full."), std::string::npos) << errors;
   EXPECT_TRUE(fs::exists(results / "same")) << "the old file changed";
   EXPECT_EQ(test::ReadBytes((results / "names").string()), "GameCfg.cfg\n");
 }

@@ -427,6 +427,24 @@ TEST_F(GameInstall, TheReportedAddressLiesInTheRaisingFunction) {
   EXPECT_TRUE(where.Output.starts_with("TReadStream::TReadStream")) << where.Output;
 }
 
+// A read the system refuses (strace fails every read of the settings file
+// with EIO): the report's text is the one a short file gets, and standard
+// error adds which file and why.
+TEST_F(GameInstall, AReadTheSystemRefusesNamesTheFileAndTheReasonOnStandardError) {
+  test::WriteBytes(settings, WithFlag(0));
+  const test::TProcessResult result =
+      test::RunProgram("/usr/bin/strace", {"-f", "-qq", "-o", "/dev/null", "-P", settings, "-e", "trace=read",
+                                           "-e", "inject=read:error=EIO", LauncherPath()},
+                       Environment(std::nullopt));
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_TRUE(std::regex_search(result.Errors, std::regex("^Exception EReadError in module Launcher at [0-9A-F]{8}\\.\n")))
+      << result.Errors;
+  EXPECT_TRUE(result.Errors.ends_with("\nStream read error.\nCannot read file \"" + settings +
+                                      "\". Input/output error.\n"))
+      << result.Errors;
+  EXPECT_TRUE(GameReport(0.3).empty()) << "the game started";
+}
+
 struct GameProblemCase {
   const char* name;
   void (*arrange)(const fs::path& gameFile);

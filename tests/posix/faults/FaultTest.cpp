@@ -89,9 +89,29 @@ TEST_F(Faults, TwoSaversAndAReaderAtOnce) {
 }
 
 struct SyscallCase {
-  const char* name;         // the system call, as strace names it
-  const char* failure;      // what a save that cannot recover reports
+  const char* name;    // the system call, as strace names it
+  const char* failure; // what a save that cannot recover reports (see Failure)
 };
+
+// What the tool reports: failure's lines, each ended, with %s standing for
+// the settings file and %t for a temporary of its save.
+std::regex Failure(const std::string& failure, const std::string& file) {
+  const auto escaped = [](const std::string& text) {
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+  };
+  const std::string folder = file.substr(0, file.rfind('/') + 1);
+  const std::string name = file.substr(folder.size());
+  std::string pattern;
+  for (std::size_t at = 0; at < failure.size();) {
+    const std::size_t next = std::min(failure.find("%s", at), failure.find("%t", at));
+    pattern += escaped(failure.substr(at, next - at));
+    if (next == std::string::npos)
+      break;
+    pattern += failure[next + 1] == 's' ? escaped(file) : escaped(folder + "." + name + ".") + "[a-z0-9]{8}\\.tmp";
+    at = next + 2;
+  }
+  return std::regex(pattern + "\n");
+}
 
 class SyscallFault : public Faults, public testing::WithParamInterface<SyscallCase> {
 protected:
@@ -150,10 +170,7 @@ TEST_P(SyscallFault, EachFailingCallLeavesTheOldFileOrCompletesTheSave) {
     } else {
       ++failed;
       EXPECT_EQ(result.ExitCode, 1) << result.Errors;
-      std::string expected = GetParam().failure;
-      if (const auto at = expected.find("%s"); at != std::string::npos)
-        expected.replace(at, 2, file);
-      EXPECT_EQ(result.Errors, expected + "\n");
+      EXPECT_TRUE(std::regex_match(result.Errors, Failure(GetParam().failure, file))) << result.Errors;
       EXPECT_EQ(test::ReadBytes(file), old) << "the old file was changed";
     }
     EXPECT_EQ(Temporaries(), std::vector<std::string>{});
@@ -167,17 +184,18 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, SyscallFault,
     testing::Values(
         SyscallCase{"openat", "EFCreateError: Cannot create file \"%s\". Input/output error"},
-        SyscallCase{"write", "EWriteError: Stream write error"},
-        SyscallCase{"fsync", "EWriteError: Stream write error"},
+        SyscallCase{"write", "EWriteError: Stream write error\nCannot write file \"%t\". Input/output error"},
+        SyscallCase{"fsync", "EWriteError: Stream write error\nCannot write file \"%s\". Input/output error"},
         SyscallCase{"fchmod", "EFCreateError: Cannot create file \"%s\". Input/output error"},
         SyscallCase{"rename", "EFCreateError: Cannot create file \"%s\". Input/output error"},
-        SyscallCase{"close", "EWriteError: Stream write error"}),
+        SyscallCase{"close", "EWriteError: Stream write error\nCannot write file \"%s\". Input/output error"}),
     test::CaseName());
 
 struct FullDiskCase {
   const char* name;
   const char* prepare; // shell commands run once the disk is full, "$0" the disk
   const char* save;    // the command that saves, with the tool as "$1"
+  const char* failure; // what it reports (see Failure)
 };
 
 class FullDisk : public Faults, public testing::WithParamInterface<FullDiskCase> {};
@@ -207,18 +225,23 @@ TEST_P(FullDisk, TheSaveFailsAndKeepsTheOldFile) {
     GTEST_SKIP() << "no private tmpfs with another user's file can be made here: " << result.Errors;
   ASSERT_EQ(result.ExitCode, 0) << result.Errors;
   EXPECT_EQ(test::ReadBytes(folder.File("code")), "1\n");
-  EXPECT_EQ(test::ReadBytes(folder.File("errors")), "EWriteError: Stream write error\n");
+  // Which file could not be written, and why, goes with the error.
+  EXPECT_TRUE(std::regex_match(test::ReadBytes(folder.File("errors")),
+                               Failure(GetParam().failure, disk + "/GameCfg.cfg")))
+      << test::ReadBytes(folder.File("errors"));
   EXPECT_TRUE(fs::exists(folder.File("same"))) << "the old file was changed";
   EXPECT_EQ(test::ReadBytes(folder.File("names")), "GameCfg.cfg\nfiller\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullDisk,
-    testing::Values(FullDiskCase{"Replaced", "true", "\"$1\" save"},
+    testing::Values(FullDiskCase{"Replaced", "true", "\"$1\" save",
+                                 "EWriteError: Stream write error\nCannot write file \"%t\". No space left on device"},
                     FullDiskCase{"InPlace",
                                  "chown 65534:65534 \"$0/GameCfg.cfg\" && chmod 0555 \"$0\"",
                                  "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "
-                                 "\"$1\" save"}),
+                                 "\"$1\" save",
+                                 "EWriteError: Stream write error\nCannot write file \"%s\". No space left on device"}),
     test::CaseName());
 
 struct PermissionCase {

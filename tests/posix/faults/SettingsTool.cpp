@@ -5,7 +5,8 @@
 //   settings_tool save-loop FILE A B     saves A and B in turn until killed
 //   settings_tool save-count FILE VARIANT N N saves of the content for VARIANT
 //
-// A failure prints "ClassName: message" on standard error and exits with 1.
+// A failure prints "ClassName: message" on standard error, and on a second
+// line the error's detail where it has one, and exits with 1.
 // Around the save of "save" it calls getppid(), which it uses for nothing
 // else, so that a trace can tell the save's own system calls apart.
 
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     }
   } catch (const Exception& error) {
     std::fprintf(stderr, "%s: %s\n", error.ClassName(), error.what());
+    if (!error.Detail().empty())
+      std::fprintf(stderr, "%s\n", error.Detail().c_str());
     return 1;
   }
   return 2;
