@@ -13,6 +13,7 @@
 // process with it at once, having said why on standard error.
 void ShowErrorBox(const std::string& title, const std::string& text, int exitCode);
 
-// Runs the options dialog as the application's main form until the
-// application ends, and returns the program's exit code.
-int RunOptionsDialog();
+// Runs the options dialog as the application's main form, on the settings
+// file named, until the application ends, and returns the program's exit
+// code.
+int RunOptionsDialog(const std::string& settingsFile);

@@ -29,10 +29,12 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 
 int RunLauncher(int argc, char** argv) {
+  // Found once, here: the start-up read and the dialog use this one.
+  const std::string settingsFile = SettingsFileName();
   std::uint8_t runLauncherNextTime = 0;
   {
     TCFGManager config;
-    config.LoadFromFile(SettingsFileName());
+    config.LoadFromFile(settingsFile);
     runLauncherNextTime = config.RunLauncherNextTime;
   }
   const bool showOptions = argc == 2 && SameText(argv[1], "-options");
@@ -44,7 +46,7 @@ int RunLauncher(int argc, char** argv) {
       });
     return 0;
   }
-  return RunOptionsDialog();
+  return RunOptionsDialog(settingsFile);
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 #include "launcher/MainUnit.h"
 
-#include "game/GameConsts.h"
 #include "launcher/Conversions.h"
 #include "launcher/Resolutions.h"
-#include "launcher/SettingsFile.h"
 #include "launcher/ShellRun.h"
 #include "launcher/Store.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -15,13 +14,13 @@ std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF)
 
 } // namespace
 
-TLaunchOmbrelForm::TLaunchOmbrelForm(const TLaunchOmbrelControls& controls,
-                                     TDialogApplication& application)
-    : FControls(controls), FApplication(application) {}
+TLaunchOmbrelForm::TLaunchOmbrelForm(const TLaunchOmbrelControls& controls, TDialogApplication& application,
+                                     std::string settingsFile)
+    : FControls(controls), FApplication(application), FSettingsFile(std::move(settingsFile)) {}
 
 void TLaunchOmbrelForm::FormCreate() {
   FConfig = std::make_unique<TCFGManager>();
-  LoadConfiguration(SettingsFileName());
+  LoadConfiguration(FSettingsFile);
 }
 
 void TLaunchOmbrelForm::FormDestroy() {
@@ -31,7 +30,7 @@ void TLaunchOmbrelForm::FormDestroy() {
     ~TRelease() { Config.reset(); }
   } release{FConfig};
   if (FSaveOnDestroy && FConfig)
-    SaveConfiguration(SettingsFileName());
+    SaveConfiguration(FSettingsFile);
 }
 
 void TLaunchOmbrelForm::LoadConfiguration(const std::string& fileName) {
@@ -58,7 +57,7 @@ void TLaunchOmbrelForm::SaveConfiguration(const std::string& fileName) {
 }
 
 void TLaunchOmbrelForm::LaunchButtonClick() {
-  SaveConfiguration(SettingsFileName());
+  SaveConfiguration(FSettingsFile);
   FSaveOnDestroy = false;
   // Whether or not the game starts, the launcher ends.
   if (const platform::TSystemError error = StartGame())

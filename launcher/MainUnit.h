@@ -86,7 +86,9 @@ public:
   // One of the handlers below, as a binding calls it.
   using THandler = void (TLaunchOmbrelForm::*)();
 
-  TLaunchOmbrelForm(const TLaunchOmbrelControls& controls, TDialogApplication& application);
+  // settingsFile is the file the dialog loads and saves (SettingsFileName).
+  TLaunchOmbrelForm(const TLaunchOmbrelControls& controls, TDialogApplication& application,
+                    std::string settingsFile);
 
   // Once the controls exist, before the dialog is first shown.
   void FormCreate();
@@ -103,4 +105,5 @@ private:
   bool FSaveOnDestroy = true;
   TLaunchOmbrelControls FControls;
   TDialogApplication& FApplication;
+  const std::string FSettingsFile;
 };

@@ -171,7 +171,7 @@ private:
   const std::function<void()>& FTerminate;
 };
 
-TLaunchOmbrelWindow::TLaunchOmbrelWindow(THooks hooks) : FHooks(std::move(hooks)) {
+TLaunchOmbrelWindow::TLaunchOmbrelWindow(const std::string& settingsFile, THooks hooks) : FHooks(std::move(hooks)) {
   if (!FHooks.ShowError)
     FHooks.ShowError = [this](const std::string& text) {
       QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
@@ -243,7 +243,7 @@ TLaunchOmbrelWindow::TLaunchOmbrelWindow(THooks hooks) : FHooks(std::move(hooks)
   FControls = std::make_unique<TControls>(ScreenResolutionComboBox, ColourDepthComboBox, RefreshFrequencyComboBox,
                                           JoysticTrackBar, RunLauncherCheckBox);
   FApplication = std::make_unique<TApplication>(FHooks.Terminate);
-  FForm = std::make_unique<TLaunchOmbrelForm>(FControls->Controls(), *FApplication);
+  FForm = std::make_unique<TLaunchOmbrelForm>(FControls->Controls(), *FApplication, settingsFile);
   RunHandler(&TLaunchOmbrelForm::FormCreate);
 }
 

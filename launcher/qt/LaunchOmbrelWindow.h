@@ -28,8 +28,9 @@ public:
     std::function<void()> Terminate;
   };
 
-  // Builds the controls as designed, then runs FormCreate.
-  explicit TLaunchOmbrelWindow(THooks hooks = {});
+  // Builds the controls as designed, then runs FormCreate, the form on
+  // settingsFile.
+  explicit TLaunchOmbrelWindow(const std::string& settingsFile, THooks hooks = {});
   // Hides the window, then runs FormDestroy while the controls still exist.
   ~TLaunchOmbrelWindow() override;
 

@@ -3,7 +3,6 @@
 
 #include "launcher/qt/OptionsModule.h"
 
-#include "game/GameConsts.h"
 #include "launcher/LastResort.h"
 #include "launcher/qt/LaunchOmbrelWindow.h"
 #include "launcher/qt/QtStart.h"
@@ -36,7 +35,7 @@ LAUNCHER_EXPORT int LauncherShowErrorBox(const char* title, const char* text, in
   }
 }
 
-LAUNCHER_EXPORT int LauncherRunOptions(const TOptionsFolders* folders) {
+LAUNCHER_EXPORT int LauncherRunOptions(const char* settingsFile) {
   constexpr const char* What = "Cannot show the options";
   TQtCommandLine commandLine;
   if (std::string why; !commandLine.Prepare(why)) {
@@ -44,14 +43,12 @@ LAUNCHER_EXPORT int LauncherRunOptions(const TOptionsFolders* folders) {
     return 1;
   }
   try {
-    InitializeGameConsts(TGameFolders{folders->DataPath, folders->CachePath, folders->LevelsPath});
     const std::unique_ptr<QApplication> application = StartQt(commandLine, What, 1);
     {
-      TLaunchOmbrelWindow window;
+      TLaunchOmbrelWindow window(settingsFile);
       window.ShowCentred();
       application->exec();
     } // the dialog's destruction saves the settings
-    FinalizeGameConsts();
     return 0;
   } catch (...) {
     std::fprintf(stderr, "%s\n", DescribeException(std::current_exception()).Message.c_str());

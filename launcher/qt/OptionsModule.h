@@ -15,17 +15,10 @@ extern "C" {
 using TShowErrorBoxFunction = int (*)(const char* title, const char* text, int exitCode);
 inline constexpr const char* ShowErrorBoxSymbol = "LauncherShowErrorBox";
 
-// The launcher's game folders.
-struct TOptionsFolders {
-  const char* DataPath;
-  const char* CachePath;
-  const char* LevelsPath;
-};
-
-// Runs the options dialog until the application ends, with the launcher's
-// folders, and returns the program's exit code; 1 when there is no display,
-// and the process ends with 1 should the window system fail as it starts.
-using TRunOptionsFunction = int (*)(const TOptionsFolders* folders);
+// Runs the options dialog on the settings file named until the application
+// ends, and returns the program's exit code; 1 when there is no display, and
+// the process ends with 1 should the window system fail as it starts.
+using TRunOptionsFunction = int (*)(const char* settingsFile);
 inline constexpr const char* RunOptionsSymbol = "LauncherRunOptions";
 
 }

@@ -1,7 +1,6 @@
 // The Linux dialog host: windows come from the options module beside the
 // executable, which is loaded on first use and kept until the process ends.
 
-#include "game/GameConsts.h"
 #include "launcher/DialogHost.h"
 #include "launcher/ShellRun.h"
 #include "launcher/qt/OptionsModule.h"
@@ -61,10 +60,9 @@ void ShowErrorBox(const std::string& title, const std::string& text, int exitCod
     show(title.c_str(), text.c_str(), exitCode);
 }
 
-int RunOptionsDialog() {
+int RunOptionsDialog(const std::string& settingsFile) {
   const auto run = ModuleFunction<TRunOptionsFunction>(RunOptionsSymbol);
   if (run == nullptr)
     return 1;
-  const TOptionsFolders folders{GameDataPath.c_str(), GameCachePath.c_str(), LevelsPath.c_str()};
-  return run(&folders);
+  return run(settingsFile.c_str());
 }

@@ -213,7 +213,7 @@ public:
   TWin32Application Application;
 };
 
-TLaunchOmbrelDialog::TLaunchOmbrelDialog(TDpiSupport dpiSupport)
+TLaunchOmbrelDialog::TLaunchOmbrelDialog(const std::string& settingsFile, TDpiSupport dpiSupport)
     : FDpiFunctions(dpiSupport == TDpiSupport::AsFound ? TDpiFunctions::Found() : TDpiFunctions::None()) {
   const std::vector<WORD> dialogTemplate = EmptyTemplate();
   FWindow = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr),
@@ -230,7 +230,7 @@ TLaunchOmbrelDialog::TLaunchOmbrelDialog(TDpiSupport dpiSupport)
   const SIZE frame = FrameSize(FDpi);
   ::SetWindowPos(FWindow, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   FBinding = std::make_unique<TBinding>(*this);
-  FForm = std::make_unique<TLaunchOmbrelForm>(FBinding->Controls(), FBinding->Application);
+  FForm = std::make_unique<TLaunchOmbrelForm>(FBinding->Controls(), FBinding->Application, settingsFile);
   RunHandler(&TLaunchOmbrelForm::FormCreate);
 }
 

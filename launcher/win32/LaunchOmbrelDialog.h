@@ -17,8 +17,9 @@ public:
   // a fallback; tests lay the dialog out by the fallbacks.
   enum class TDpiSupport { AsFound, None };
 
-  // Creates the dialog and its controls, hidden, then runs FormCreate.
-  explicit TLaunchOmbrelDialog(TDpiSupport dpiSupport = TDpiSupport::AsFound);
+  // Creates the dialog and its controls, hidden, then runs FormCreate, the
+  // form on settingsFile.
+  explicit TLaunchOmbrelDialog(const std::string& settingsFile, TDpiSupport dpiSupport = TDpiSupport::AsFound);
   // Hides the dialog, runs FormDestroy while the controls exist, destroys it.
   ~TLaunchOmbrelDialog();
   TLaunchOmbrelDialog(const TLaunchOmbrelDialog&) = delete;

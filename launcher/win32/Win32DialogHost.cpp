@@ -18,7 +18,7 @@ void ShowErrorBox(const std::string& title, const std::string& text, int /*exitC
                 MB_ICONERROR | MB_OK | MB_TASKMODAL);
 }
 
-int RunOptionsDialog() {
+int RunOptionsDialog(const std::string& settingsFile) {
   // Buy asks the shell to open the page, on this thread.
   const platform::TComApartment apartment;
   // The track bar's class. comctl32 is loaded here, on the call, so that the
@@ -27,7 +27,7 @@ int RunOptionsDialog() {
   const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   {
-    TLaunchOmbrelDialog dialog;
+    TLaunchOmbrelDialog dialog(settingsFile);
     if (!dialog.Created()) {
       const std::string reason = platform::SystemText(::GetLastError());
       std::fprintf(stderr, "Cannot show the options: %s\n", reason.c_str());

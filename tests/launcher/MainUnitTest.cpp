@@ -1,64 +1,232 @@
-// The dialog's behaviour that needs no window: the resolution table, the
-// integer conversion and the standard report's text.
+// The options dialog's behaviour against fake controls, with no toolkit:
+// what it shows of a settings file, what it writes back, and when.
 
-#include "config/Exceptions.h"
-#include "launcher/Conversions.h"
 #include "launcher/LastResort.h"
-#include "launcher/Resolutions.h"
+#include "launcher/MainUnit.h"
+#include "config/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 namespace {
 
-TEST(Resolutions, IndexAndCodeFindEachOther) {
-  const std::vector<std::tuple<int, int, int, int>> rows = {
-      {0, 640, 480, 30},   {1, 800, 600, 35},   {2, 1024, 768, 47},  {3, 1152, 864, 53},
-      {4, 1280, 720, 44},  {5, 1280, 960, 59},  {6, 1280, 1024, 63}};
-  for (const auto& [index, width, height, code] : rows) {
-    std::uint16_t w = 0, h = 0;
-    std::uint8_t c = 0;
-    EXPECT_TRUE(ResolutionFromIndex(index, w, h, c));
-    EXPECT_EQ(std::tuple(int{w}, int{h}, int{c}), std::tuple(width, height, code)) << index;
-    EXPECT_EQ(IndexFromResolutionCode(static_cast<std::uint8_t>(code)), index);
+using test::SettingsFile;
+using test::TSettings;
+
+class TFakeList : public TListControl {
+public:
+  explicit TFakeList(std::vector<std::string> items, int index = -1)
+      : Items(std::move(items)), Index(index) {}
+  int ItemIndex() const override { return Index; }
+  void SetItemIndex(int index) override { Index = index; }
+  int IndexOfText(std::string_view text) const override {
+    const auto same = [text](const std::string& item) {
+      return std::equal(item.begin(), item.end(), text.begin(), text.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      });
+    };
+    const auto found = std::find_if(Items.begin(), Items.end(), same);
+    return found == Items.end() ? -1 : static_cast<int>(found - Items.begin());
   }
-}
-
-TEST(Resolutions, OutsideTheTableNothingIsStored) {
-  for (const int index : {-1, 7, 1000}) {
-    std::uint16_t w = 1, h = 2;
-    std::uint8_t c = 3;
-    EXPECT_FALSE(ResolutionFromIndex(index, w, h, c));
-    EXPECT_EQ(std::tuple(int{w}, int{h}, int{c}), std::tuple(1, 2, 3));
+  std::string Text() const override {
+    return Index >= 0 && Index < static_cast<int>(Items.size()) ? Items[static_cast<std::size_t>(Index)] : "";
   }
-  for (const int code : {0, 31, 45, 255})
-    EXPECT_EQ(IndexFromResolutionCode(static_cast<std::uint8_t>(code)), -1) << code;
-}
 
-TEST(StrToInt, ReadsDecimalIntegers) {
-  EXPECT_EQ(StrToInt("32"), 32);
-  EXPECT_EQ(StrToInt("-7"), -7);
-  EXPECT_EQ(StrToInt("+85"), 85);
-  EXPECT_EQ(StrToInt("300"), 300);
-}
+  std::vector<std::string> Items;
+  int Index;
+};
 
-TEST(StrToInt, RefusesWhatIsNoInteger) {
-  for (const std::string text : {"", " 1", "1 ", "x", "1.5", "-", "99999999999"}) {
-    try {
-      StrToInt(text);
-      ADD_FAILURE() << "accepted '" << text << "'";
-    } catch (const EConvertError& error) {
-      EXPECT_EQ(error.Message(), "'" + text + "' is not a valid integer value");
-    }
+class TFakeTrackBar : public TTrackBarControl {
+public:
+  int Position() const override { return Value; }
+  void SetPosition(int position) override { Value = std::clamp(position, 1, 9); }
+  int Value = 9;
+};
+
+class TFakeCheckBox : public TCheckBoxControl {
+public:
+  bool Checked() const override { return Value; }
+  void SetChecked(bool checked) override { Value = checked; }
+  bool Value = false;
+};
+
+class TFakeApplication : public TDialogApplication {
+public:
+  void Terminate() override { ++Terminations; }
+  void OpenUrl(const std::string& url) override { Urls.push_back(url); }
+  void ShowErrorBox(const std::string& title, const std::string& text) override {
+    Boxes.push_back(title + ": " + text);
   }
+  int Terminations = 0;
+  std::vector<std::string> Urls;
+  std::vector<std::string> Boxes;
+};
+
+class Form : public testing::Test {
+protected:
+  test::TTempFolder folder;
+  std::string settings = folder.File("GameCfg.cfg");
+  std::string gameReport = folder.File("game-report");
+  test::TScopedEnv reportEnv{"GAME_REPORT", gameReport};
+
+  TFakeList resolution{{"640 X 480", "800 X 600", "1024 X 768", "1152 X 864", "1280 X 720",
+                        "1280 X 960", "1280 X 1024"},
+                       6};
+  TFakeList depth{{"8", "16", "32"}};
+  TFakeList refresh{{"60", "70", "72", "75", "85"}};
+  TFakeTrackBar joystick;
+  TFakeCheckBox runLauncher;
+  TFakeApplication application;
+  TLaunchOmbrelForm form{{resolution, depth, refresh, joystick, runLauncher}, application, settings};
+  std::vector<std::string> reports;
+
+  // A handler run as a binding runs it: an error becomes a report.
+  void RunHandler(TLaunchOmbrelForm::THandler handler) {
+    RunReported([&] { (form.*handler)(); },
+                [this](const std::string& text) { reports.push_back(text); });
+  }
+
+  bool GameStarted(double seconds) { return test::WaitForFile(gameReport, seconds); }
+};
+
+struct SettingsCase {
+  const char* name;
+  TSettings stored;
+  // What the controls show after loading.
+  int resolutionIndex;
+  std::string depthText, refreshText;
+  int joystickPosition;
+  bool checked;
+  int chooseResolution; // an index the player picks, or -1
+  TSettings saved;      // after Close
+};
+
+class FormSettings : public Form, public testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(FormSettings, AreShownAndWrittenBackOnClose) {
+  const SettingsCase& c = GetParam();
+  test::WriteBytes(settings, SettingsFile(c.stored));
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  EXPECT_EQ(resolution.ItemIndex(), c.resolutionIndex);
+  EXPECT_EQ(depth.Text(), c.depthText);
+  EXPECT_EQ(refresh.Text(), c.refreshText);
+  EXPECT_EQ(joystick.Position(), c.joystickPosition);
+  EXPECT_EQ(runLauncher.Checked(), c.checked);
+  if (c.chooseResolution >= 0)
+    resolution.SetItemIndex(c.chooseResolution);
+  RunHandler(&TLaunchOmbrelForm::CloseButtonClick);
+  EXPECT_EQ(application.Terminations, 1);
+  EXPECT_EQ(test::ReadBytes(settings), SettingsFile(c.stored)) << "Close alone writes nothing";
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
+  EXPECT_EQ(reports, std::vector<std::string>{});
+  EXPECT_EQ(test::ReadBytes(settings), SettingsFile(c.saved));
 }
 
-TEST(StandardReportText, AddsAFullStopAfterCharactersThatSortAfterIt) {
-  EXPECT_EQ(StandardReportText("Stream read error"), "Stream read error.");
-  EXPECT_EQ(StandardReportText("'' is not a valid integer value"), "'' is not a valid integer value.");
-  EXPECT_EQ(StandardReportText("Done."), "Done.");
-  EXPECT_EQ(StandardReportText("(see above)"), "(see above)");
-  EXPECT_EQ(StandardReportText("Value: '"), "Value: '");
-  EXPECT_EQ(StandardReportText(""), "");
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormSettings,
+    testing::Values(
+        SettingsCase{"StoredCode44", {1280, 720, 32, 60, 44, 5, 0}, 4, "32", "60", 5, false, -1,
+                     {1280, 720, 32, 60, 44, 5, 0}},
+        SettingsCase{"PlayerPicks1024x768", {1280, 720, 32, 60, 44, 5, 0}, 4, "32", "60", 5, false, 2,
+                     {1024, 768, 32, 60, 47, 5, 0}},
+        SettingsCase{"UnknownCodeKeepsWidthHeightAndCode", {1111, 2222, 32, 60, 0, 5, 0}, -1, "32",
+                     "60", 5, false, -1, {1111, 2222, 32, 60, 0, 5, 0}},
+        SettingsCase{"Depth16Refresh70", {800, 600, 16, 70, 35, 3, 0}, 1, "16", "70", 3, false, -1,
+                     {800, 600, 16, 70, 35, 3, 0}},
+        SettingsCase{"JoystickZeroShowsAndSavesOne", {640, 480, 8, 85, 30, 0, 0}, 0, "8", "85", 1,
+                     false, -1, {640, 480, 8, 85, 30, 1, 0}},
+        SettingsCase{"JoystickTwelveShowsAndSavesNine", {640, 480, 8, 85, 30, 12, 0}, 0, "8", "85",
+                     9, false, -1, {640, 480, 8, 85, 30, 9, 0}},
+        SettingsCase{"FlagFiveIsCheckedAndSavedAsOne", {640, 480, 8, 72, 30, 4, 5}, 0, "8", "72", 4,
+                     true, -1, {640, 480, 8, 72, 30, 4, 1}}),
+    test::CaseName());
+
+TEST_F(Form, LaunchSavesOnceStartsTheGameAndSwitchesOffTheLastSave) {
+  test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  resolution.SetItemIndex(2);
+  runLauncher.SetChecked(true);
+  RunHandler(&TLaunchOmbrelForm::LaunchButtonClick);
+  EXPECT_EQ(reports, std::vector<std::string>{});
+  EXPECT_EQ(application.Terminations, 1);
+  EXPECT_EQ(test::ReadBytes(settings), SettingsFile({1024, 768, 32, 60, 47, 5, 1}));
+  EXPECT_TRUE(GameStarted(10));
+  EXPECT_EQ(application.Boxes, std::vector<std::string>{});
+
+  // The destruction after Launch! saves nothing more.
+  std::filesystem::remove(settings);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
+  EXPECT_FALSE(std::filesystem::exists(settings));
+  EXPECT_EQ(reports, std::vector<std::string>{});
+}
+
+// A colour depth the list lacks cannot be saved: Launch! reports it, writes
+// nothing, starts nothing and leaves the last save on; once the player picks
+// a depth, the destruction saves.
+TEST_F(Form, AnUnlistedDepthStopsLaunchUntilThePlayerPicksOne) {
+  const std::string stored = SettingsFile({1280, 720, 24, 60, 44, 5, 0});
+  test::WriteBytes(settings, stored);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  EXPECT_EQ(depth.Text(), "");
+  RunHandler(&TLaunchOmbrelForm::LaunchButtonClick);
+  EXPECT_EQ(reports, std::vector<std::string>{"'' is not a valid integer value."});
+  EXPECT_EQ(application.Terminations, 0);
+  EXPECT_EQ(test::ReadBytes(settings), stored);
+  EXPECT_FALSE(GameStarted(0.3));
+
+  depth.SetItemIndex(2);
+  RunHandler(&TLaunchOmbrelForm::CloseButtonClick);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
+  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(test::ReadBytes(settings), SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
+}
+
+TEST_F(Form, AnUnlistedRefreshFailsTheLastSaveAndKeepsTheFile) {
+  const std::string stored = SettingsFile({1280, 720, 32, 50, 44, 5, 0});
+  test::WriteBytes(settings, stored);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::CloseButtonClick);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
+  EXPECT_EQ(application.Terminations, 1);
+  EXPECT_EQ(reports, std::vector<std::string>{"'' is not a valid integer value."});
+  EXPECT_EQ(test::ReadBytes(settings), stored);
+}
+
+// The controls are filled only after a complete load, so a failed one leaves
+// them as designed; the last save then writes the designed values over what
+// the failed load left.
+TEST_F(Form, AFailedLoadIsReportedAndLeavesTheControlsAlone) {
+  const std::string shortFile = SettingsFile({800, 600, 16, 70, 35, 3, 1}).substr(0, 14);
+  test::WriteBytes(settings, shortFile);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  EXPECT_EQ(reports, std::vector<std::string>{"Stream read error."});
+  EXPECT_EQ(resolution.ItemIndex(), 6);
+  EXPECT_EQ(depth.ItemIndex(), -1);
+  EXPECT_EQ(joystick.Position(), 9);
+  EXPECT_FALSE(runLauncher.Checked());
+  EXPECT_EQ(test::ReadBytes(settings), shortFile);
+}
+
+TEST_F(Form, AMissingFileIsReportedWithItsPath) {
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(reports[0].starts_with("Cannot open file \"" + settings + "\". ")) << reports[0];
+  EXPECT_TRUE(reports[0].ends_with(".")) << reports[0];
+}
+
+TEST_F(Form, BuyOpensThePurchasePageAndWritesNothing) {
+  const std::string stored = SettingsFile({1280, 720, 32, 60, 44, 5, 0});
+  test::WriteBytes(settings, stored);
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  RunHandler(&TLaunchOmbrelForm::BuyButtonClick);
+  EXPECT_EQ(application.Urls, std::vector<std::string>{"https://" LAUNCHER_STORE_HOST "/s.asp?s=" LAUNCHER_STORE_ID
+                                                       "&Cmd=BUY&SKURefnum=" LAUNCHER_SKU_REFNUM});
+  EXPECT_EQ(application.Terminations, 0);
+  EXPECT_EQ(test::ReadBytes(settings), stored);
 }
 
 } // namespace

@@ -534,7 +534,7 @@ TEST_F(WinePlantedLibraries, AreNotLoadedByTheDialog) {
 }
 
 // The dialog's own tests of what only a program of its own can make happen
-// (tests/win32/DialogTest.cpp), run on this suite's display.
+// (tests/win32/LaunchOmbrelDialogTest.cpp), run on this suite's display.
 using WineDialogInProcess = WineTest;
 
 TEST_F(WineDialogInProcess, PassesItsTests) {

@@ -76,9 +76,7 @@ protected:
   }
   void SetUp() override {
     test::WriteBytes(folder.File("GameCfg.cfg"), test::SettingsFile({1280, 720, 32, 60, 44, 0, 0}));
-    InitializeGameConsts(TGameFolders{folder.Folder(), folder.Folder(), folder.Folder()});
   }
-  void TearDown() override { FinalizeGameConsts(); }
 };
 
 // The dialog is shown at the system's scale (96 dpi in the tests' Wine) and
@@ -92,7 +90,7 @@ protected:
 // functions give for that scale.
 TEST_P(Win32DialogScale, IsLaidOutAnewAndMovedOnce) {
   const ScaleCase& c = GetParam();
-  TLaunchOmbrelDialog dialog(c.support);
+  TLaunchOmbrelDialog dialog(folder.File("GameCfg.cfg"), c.support);
   ASSERT_TRUE(dialog.Created()) << "no window: is there a display?";
   dialog.ShowCentred();
   const HWND window = dialog.Window();

@@ -47,12 +47,10 @@ protected:
   int terminations = 0;
   test::TScopedEnv reportEnv{"GAME_REPORT", gameReport};
 
-  void SetUp() override { InitializeGameConsts(TGameFolders{folder.Folder(), "", ""}); }
-  void TearDown() override { FinalizeGameConsts(); }
-
   std::unique_ptr<TLaunchOmbrelWindow> Open() {
-    return std::make_unique<TLaunchOmbrelWindow>(TLaunchOmbrelWindow::THooks{
-        [this](const std::string& text) { errors.push_back(text); }, [this] { ++terminations; }});
+    return std::make_unique<TLaunchOmbrelWindow>(
+        settings, TLaunchOmbrelWindow::THooks{[this](const std::string& text) { errors.push_back(text); },
+                                              [this] { ++terminations; }});
   }
 
   std::unique_ptr<TLaunchOmbrelWindow> OpenShown() {
@@ -357,4 +355,4 @@ int main(int argc, char** argv) {
   return result;
 }
 
-#include "DialogTest.moc"
+#include "LaunchOmbrelWindowTest.moc"

@@ -1,0 +1,54 @@
+// The reports of errors: the standard report's text, and what a handler's
+// error becomes.
+
+#include "config/Exceptions.h"
+#include "launcher/LastResort.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(StandardReportText, AddsAFullStopAfterCharactersThatSortAfterIt) {
+  EXPECT_EQ(StandardReportText("Stream read error"), "Stream read error.");
+  EXPECT_EQ(StandardReportText("'' is not a valid integer value"), "'' is not a valid integer value.");
+  EXPECT_EQ(StandardReportText("Done."), "Done.");
+  EXPECT_EQ(StandardReportText("(see above)"), "(see above)");
+  EXPECT_EQ(StandardReportText("Value: '"), "Value: '");
+  EXPECT_EQ(StandardReportText(""), "");
+}
+
+// Whatever a handler throws becomes a report; nothing reaches the toolkit
+// (RunReported is noexcept: an escape would end this test program). The box
+// shows the report's text; standard error gets it on one line, with the
+// system's account of the failure where there is one.
+TEST(RunReported, EveryErrorBecomesTheStandardReport) {
+  struct Row {
+    std::function<void()> raise;
+    std::string report;
+    std::string line;
+  };
+  const std::vector<Row> rows = {
+      {[] { throw EReadError("Stream read error"); }, "Stream read error.", "Stream read error.\n"},
+      {[] { throw EWriteError("Stream write error", "Cannot write file \"/p/GameCfg.cfg\". No space left on device"); },
+       "Stream write error.", "Stream write error. Cannot write file \"/p/GameCfg.cfg\". No space left on device.\n"},
+      {[] { throw EConvertError("two\nlines"); }, "two\nlines.", "two lines.\n"},
+      {[] { throw std::bad_alloc(); }, "Out of memory.", "Out of memory.\n"},
+      {[] { throw std::runtime_error("Done."); }, "Done.", "Done.\n"},
+      {[] { throw 42; }, "Unknown error.", "Unknown error.\n"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> reports;
+    testing::internal::CaptureStderr();
+    RunReported(row.raise, [&](const std::string& text) { reports.push_back(text); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), row.line);
+    EXPECT_EQ(reports, std::vector<std::string>{row.report});
+  }
+}
+
+} // namespace
