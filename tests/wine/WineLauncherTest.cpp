@@ -2,6 +2,7 @@
 // direct path, the command line, a settings file it cannot read, and the
 // dialog's design and keys.
 
+#include "tests/support/StartUpCases.h"
 #include "tests/wine/WineFixture.h"
 
 #include <cstdlib>
@@ -45,18 +46,11 @@ TEST_F(WineDirectStart, AGameThatCannotStartIsReportedByTheShellAndTheLauncherEn
   EXPECT_TRUE(GameReport(0.5).empty());
 }
 
-struct CommandLineCase {
-  const char* name;
-  std::vector<std::string> arguments;
-  std::uint8_t flag;
-  bool startsGame;
-};
-
-class WineCommandLine : public WineTest, public testing::WithParamInterface<CommandLineCase> {};
+class WineCommandLine : public WineTest, public testing::WithParamInterface<test::TCommandLineCase> {};
 
 // The game starts at once, or the dialog shows; Enter on Close then ends it.
 TEST_P(WineCommandLine, StartsTheGameOrShowsTheDialog) {
-  const CommandLineCase& c = GetParam();
+  const test::TCommandLineCase& c = GetParam();
   test::WriteBytes(settings.string(), SettingsFile({1280, 720, 32, 60, 44, 1, c.flag}));
   auto launcher = Start(c.arguments);
   if (c.startsGame) {
@@ -74,24 +68,9 @@ TEST_P(WineCommandLine, StartsTheGameOrShowsTheDialog) {
             SettingsFile({1280, 720, 32, 60, 44, 1, static_cast<std::uint8_t>(c.flag != 0)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WineCommandLine,
-    testing::Values(CommandLineCase{"NoArgumentsFlag0", {}, 0, true},
-                    CommandLineCase{"NoArgumentsFlag2", {}, 2, false},
-                    CommandLineCase{"OptionsFlag0", {"-options"}, 0, false},
-                    CommandLineCase{"OptionsInCapitalsFlag0", {"-OPTIONS"}, 0, false},
-                    CommandLineCase{"OptionsAndMoreFlag0", {"-options", "x"}, 0, true},
-                    CommandLineCase{"OtherArgumentFlag0", {"-fast"}, 0, true}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, WineCommandLine, testing::ValuesIn(test::CommandLineCases), test::CaseName());
 
-struct BadSettingsCase {
-  const char* name;
-  std::optional<std::string> bytes; // nullopt: no file at all
-  std::vector<std::string> arguments;
-  std::string report; // a regular expression of the whole report
-};
-
-class WineBadSettings : public WineTest, public testing::WithParamInterface<BadSettingsCase> {};
+class WineBadSettings : public WineTest, public testing::WithParamInterface<test::TBadSettingsCase> {};
 
 std::string Quoted(std::string text) {
   return std::regex_replace(text, std::regex(R"([\\.^$|()\[\]{}*+?])"), R"(\$&)");
@@ -101,7 +80,7 @@ std::string Quoted(std::string text) {
 // Windows' C runtime writes text) and in an "Application Error" box; after
 // OK the launcher ends with exit code 1.
 TEST_P(WineBadSettings, EndWithTheReportAndExitCodeOne) {
-  const BadSettingsCase& c = GetParam();
+  const test::TBadSettingsCase& c = GetParam();
   if (c.bytes)
     test::WriteBytes(settings.string(), *c.bytes);
   auto launcher = Start(c.arguments);
@@ -110,7 +89,13 @@ TEST_P(WineBadSettings, EndWithTheReportAndExitCodeOne) {
   EXPECT_EQ(launcher->Wait(Seconds(0.5)), -1) << "the launcher ended before OK";
   Press(box, {"Return"});
   EXPECT_EQ(launcher->Wait(Seconds(30)), 1);
-  EXPECT_TRUE(std::regex_match(launcher->Errors(), std::regex(c.report))) << launcher->Errors();
+  // The system's reason in Wine's words, whatever they are, as one sentence.
+  const std::string message = test::WithPlaceholders(Quoted(c.message), Quoted(TPrefix::Tests().SettingsPath()),
+                                                     "[^\r\n]*[^.\r\n]");
+  EXPECT_TRUE(std::regex_match(launcher->Errors(), std::regex("Exception " + c.className +
+                                                              " in module Launcher\\.exe at [0-9A-F]{8}\\.\r\n" +
+                                                              message + "\r\n")))
+      << launcher->Errors();
   EXPECT_TRUE(GameReport(0.5).empty()) << "the game started";
   if (c.bytes)
     EXPECT_EQ(test::ReadBytes(settings.string()), *c.bytes);
@@ -118,20 +103,7 @@ TEST_P(WineBadSettings, EndWithTheReportAndExitCodeOne) {
     EXPECT_FALSE(fs::exists(settings));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WineBadSettings,
-    testing::Values(
-        BadSettingsCase{"Missing", std::nullopt, {},
-                        "Exception EFOpenError in module Launcher\\.exe at [0-9A-F]{8}\\.\r\nCannot open file \"" +
-                            Quoted(TPrefix::Tests().SettingsPath()) + "\"\\. [^\r\n]*[^.\r\n]\\.\r\n"},
-        BadSettingsCase{"MissingWithOptions", std::nullopt, {"-options"},
-                        "Exception EFOpenError in module Launcher\\.exe at [0-9A-F]{8}\\.\r\nCannot open file \"" +
-                            Quoted(TPrefix::Tests().SettingsPath()) + "\"\\. [^\r\n]*[^.\r\n]\\.\r\n"},
-        BadSettingsCase{"Empty", "", {},
-                        "Exception EReadError in module Launcher\\.exe at [0-9A-F]{8}\\.\r\nStream read error\\.\r\n"},
-        BadSettingsCase{"ThirteenBytes", test::NewManagerFile.substr(0, 13), {},
-                        "Exception EReadError in module Launcher\\.exe at [0-9A-F]{8}\\.\r\nStream read error\\.\r\n"}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, WineBadSettings, testing::ValuesIn(test::BadSettingsCases), test::CaseName());
 
 // A function's name as addr2line gives it. For x86 it leaves the name
 // mangled, without its leading underscore, which the 32-bit target's

@@ -3,6 +3,7 @@
 
 #include "tests/posix/e2e/GameFolderTest.h"
 #include "tests/posix/Process.h"
+#include "tests/support/StartUpCases.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +41,7 @@ protected:
   std::string GameFolder() const { return game.string() + "/"; }
 };
 
-struct CommandLineCase {
-  std::string name;
-  std::vector<std::string> arguments;
-  std::uint8_t flag;
-  bool startsGame;
-};
-
-class CommandLine : public GameInstall, public testing::WithParamInterface<CommandLineCase> {};
+class CommandLine : public GameInstall, public testing::WithParamInterface<test::TCommandLineCase> {};
 
 TEST_P(CommandLine, StartsTheGameOrTakesTheOptionsPath) {
   test::WriteBytes(settings, WithFlag(GetParam().flag));
@@ -68,21 +62,7 @@ TEST_P(CommandLine, StartsTheGameOrTakesTheOptionsPath) {
   EXPECT_EQ(test::ReadBytes(settings), WithFlag(GetParam().flag));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLine,
-    testing::Values(CommandLineCase{"NoArgumentsFlag0", {}, 0, true},
-                    CommandLineCase{"NoArgumentsFlag1", {}, 1, false},
-                    CommandLineCase{"NoArgumentsFlag2", {}, 2, false},
-                    CommandLineCase{"OptionsFlag0", {"-options"}, 0, false},
-                    CommandLineCase{"OptionsFlag1", {"-options"}, 1, false},
-                    CommandLineCase{"OptionsInCapitalsFlag0", {"-OPTIONS"}, 0, false},
-                    CommandLineCase{"OptionsMixedCaseFlag0", {"-Options"}, 0, false},
-                    CommandLineCase{"OptionsAndMoreFlag0", {"-options", "x"}, 0, true},
-                    CommandLineCase{"OptionsAndMoreFlag2", {"-options", "x"}, 2, false},
-                    CommandLineCase{"OtherArgumentFlag0", {"-fast"}, 0, true},
-                    CommandLineCase{"OtherArgumentFlag1", {"-fast"}, 1, false},
-                    CommandLineCase{"OptionsPrefixFlag0", {"-optionsx"}, 0, true}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(test::CommandLineCases), test::CaseName());
 
 TEST_F(GameInstall, TheGameRunsInASessionOfItsOwnWithACleanStart) {
   test::WriteBytes(settings, WithFlag(0));
@@ -371,27 +351,17 @@ TEST_F(WindowsGame, BeforeWineHasMadeThePrefixTheReportNamesThePathInIt) {
   EXPECT_FALSE(fs::exists(prefix)) << "the launcher made the prefix";
 }
 
-struct BadSettingsCase {
-  const char* name;
-  std::optional<std::string> bytes; // nullopt: no file at all
-  std::vector<std::string> arguments;
-  const char* className;
-  const char* message; // %s stands for the settings file's path
-};
-
-class BadSettings : public GameInstall, public testing::WithParamInterface<BadSettingsCase> {};
+class BadSettings : public GameInstall, public testing::WithParamInterface<test::TBadSettingsCase> {};
 
 TEST_P(BadSettings, EndWithTheReportAndExitCodeOne) {
-  const BadSettingsCase& c = GetParam();
+  const test::TBadSettingsCase& c = GetParam();
   if (c.bytes)
     test::WriteBytes(settings, *c.bytes);
   const test::TProcessResult result = Run(c.arguments);
 
   EXPECT_EQ(result.ExitCode, 1);
-  std::string message = c.message;
-  if (const auto at = message.find("%s"); at != std::string::npos)
-    message.replace(at, 2, settings);
-  const std::regex expected("Exception " + std::string(c.className) +
+  const std::string message = test::WithPlaceholders(c.message, settings, "No such file or directory");
+  const std::regex expected("Exception " + c.className +
                             " in module Launcher at [0-9A-F]{8}\\.\n");
   EXPECT_TRUE(std::regex_search(result.Errors, expected)) << result.Errors;
   EXPECT_TRUE(result.Errors.ends_with(".\n" + message + "\n")) << result.Errors;
@@ -402,21 +372,7 @@ TEST_P(BadSettings, EndWithTheReportAndExitCodeOne) {
     EXPECT_FALSE(fs::exists(settings));
 }
 
-const std::string ListPastTheEnd = std::string(12, '\0') + "\x0A\0\0\0"s + "\xFF\x00\x00\x00"s + std::string(43, '\0');
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadSettings,
-    testing::Values(
-        BadSettingsCase{"Missing", std::nullopt, {}, "EFOpenError",
-                        "Cannot open file \"%s\". No such file or directory."},
-        BadSettingsCase{"MissingWithOptions", std::nullopt, {"-options"}, "EFOpenError",
-                        "Cannot open file \"%s\". No such file or directory."},
-        BadSettingsCase{"Empty", "", {}, "EReadError", "Stream read error."},
-        BadSettingsCase{"ThirteenBytes", SmallestFile.substr(0, 13), {}, "EReadError",
-                        "Stream read error."},
-        BadSettingsCase{"ListCountPastTheEnd", ListPastTheEnd, {}, "EReadError",
-                        "Stream read error."}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, BadSettings, testing::ValuesIn(test::BadSettingsCases), test::CaseName());
 
 TEST_F(GameInstall, TheReportedAddressLiesInTheRaisingFunction) {
   const test::TProcessResult result = Run({});
