@@ -388,10 +388,13 @@ TEST_F(GameInstall, TheReportedAddressLiesInTheRaisingFunction) {
 // error adds which file and why.
 TEST_F(GameInstall, AReadTheSystemRefusesNamesTheFileAndTheReasonOnStandardError) {
   test::WriteBytes(settings, WithFlag(0));
+  auto environment = Environment(std::nullopt);
+  // LeakSanitizer cannot work under a tracer, and stops the program.
+  environment["ASAN_OPTIONS"] = "detect_leaks=0";
   const test::TProcessResult result =
       test::RunProgram("/usr/bin/strace", {"-f", "-qq", "-o", "/dev/null", "-P", settings, "-e", "trace=read",
                                            "-e", "inject=read:error=EIO", LauncherPath()},
-                       Environment(std::nullopt));
+                       environment);
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_TRUE(std::regex_search(result.Errors, std::regex("^Exception EReadError in module Launcher at [0-9A-F]{8}\\.\n")))
       << result.Errors;
