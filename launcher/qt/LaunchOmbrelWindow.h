@@ -20,9 +20,9 @@ class TLaunchOmbrelWindow : public QWidget {
 public:
   // How the window reaches the application; tests put their own.
   struct THooks {
-    // The standard report of an error; by default a message box titled
-    // "Ombrel Launcher" with the error icon and one OK button, and the text
-    // on standard error as one line.
+    // The standard report of an error, shown; by default a message box
+    // titled "Ombrel Launcher" with the error icon and one OK button.
+    // (RunReported has written its line on standard error already.)
     std::function<void(const std::string& text)> ShowError;
     // Ends the message loop; by default QCoreApplication::quit.
     std::function<void()> Terminate;
