@@ -40,7 +40,8 @@ std::string StandardReportText(const std::string& message) {
 std::string WithDetail(const std::string& text, const TErrorReport& report) {
   if (report.Detail.empty())
     return text;
-  return text + (text.ends_with('\n') ? "" : " ") + report.Detail + "." + (text.ends_with('\n') ? "\n" : "");
+  const std::string sentence = report.Detail + ".";
+  return text.ends_with('\n') ? text + sentence + "\n" : text + " " + sentence;
 }
 
 void RunReported(const std::function<void()>& handler,
