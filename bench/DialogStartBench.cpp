@@ -3,7 +3,7 @@
 // size, empty and with one label, alternated round by round on the display in
 // DISPLAY. An empty window loads no font, which any window with text must, so
 // the goal is checked against the window with a label. Prints the medians and
-// ratios; exits 1 when that ratio is above the goal.
+// ratios; exits 1 when that ratio is above the goal, 2 when a start failed.
 //
 //   dialog_start_bench LAUNCHER SETTINGS_FOLDER MINIMAL_QT_WINDOW [ROUNDS]
 //
@@ -124,7 +124,7 @@ int WineMain(int argc, char** argv) {
   const int rounds = argc > 5 ? std::atoi(argv[5]) : 20;
   const std::vector<double> medians = MedianTimes(rounds, {{argv[2], argv[3], "-options"}, {argv[2], argv[4]}});
   if (medians.empty())
-    return 1;
+    return 2;
   const double ratio = medians[0] / medians[1];
   std::printf("  Launcher.exe -options: %.1f ms; minimal Win32 dialog: %.1f ms; median ratio %.2f (goal at most %.1f); "
               "%d rounds\n",
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   const std::vector<double> medians =
       MedianTimes(rounds, {{argv[1], "-options"}, {argv[3]}, {argv[3], "--text"}});
   if (medians.empty())
-    return 1;
+    return 2;
   const double launcher = medians[0];
   const double empty = medians[1];
   const double text = medians[2];

@@ -1,7 +1,7 @@
 // Time from starting a launcher to the game's first instruction, on the direct
 // path: the real Launcher against a minimal C program doing the same work,
 // alternated round by round. Prints the medians and their ratio; exits 1 when
-// the ratio is above the goal.
+// the ratio is above the goal, 2 when a start failed.
 //
 // With --windows-game the game is a Windows program, which Wine runs: the
 // time is to Wine's first instruction (the stand-in game is given as WINE),
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     if (a < 0 || b < 0 || c < 0) {
       std::fprintf(stderr, "round %d: the game did not start\n", round);
       fs::remove_all(work);
-      return 1;
+      return 2;
     }
     launcher.push_back(a);
     baseline.push_back(b);

@@ -2,7 +2,7 @@
 // instruction, on the direct path: the real Launcher.exe against a minimal
 // Win32 program doing the same work, alternated round by round, in one Wine
 // prefix whose server is already running. Prints the medians and their
-// ratio; exits 1 when the ratio is above the goal.
+// ratio; exits 1 when the ratio is above the goal, 2 when a start failed.
 //
 //   wine_startup_bench WINE64 LAUNCHER_EXE MINIMAL_EXE STAMP_GAME_EXE [ROUNDS]
 //
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   fs::remove_all(work);
   fs::remove(settings / "GameCfg.cfg");
   if (launcher.empty() || failures > 0)
-    return 1;
+    return 2;
   const double ratio = Median(launcher) / Median(baseline);
   std::printf("  Launcher.exe: %.1f ms, minimal Win32 program: %.1f ms, median ratio %.2f (goal at most %.1f), %d rounds\n",
               Median(launcher) / 1e6, Median(baseline) / 1e6, ratio, Goal, rounds);

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -45,20 +46,38 @@ private:
 
 THeldX11Connection X11Probe;
 
-// Whether the X server of a display on this machine ("[unix]:N[.S]") has
-// its socket in /tmp/.X11-unix: it is there while the server runs, and
-// through its resets.
-bool LocalX11SocketExists(const std::string& display) {
+// The number N of a display on this machine ("[unix]:N[.S]"), or empty.
+std::string LocalDisplayNumber(const std::string& display) {
   const std::size_t colon = display.rfind(':');
   if (colon == std::string::npos)
-    return false;
+    return {};
   const std::string host = display.substr(0, colon);
   const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
   if ((!host.empty() && host != "unix") || number.empty() ||
       !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return false;
-  struct stat status {};
-  return ::stat(("/tmp/.X11-unix/X" + number).c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+    return {};
+  return number;
+}
+
+// Whether a process listens on the X socket of local display N, by its
+// path or its abstract name, as the kernel lists listening sockets. It
+// listens through the server's resets; a server that is gone leaves at
+// most a socket file that nobody listens on. Asked without connecting, so
+// that the question cannot itself reset a server.
+bool LocalX11ServerListens(const std::string& number) {
+  const std::string path = "/tmp/.X11-unix/X" + number;
+  std::ifstream sockets("/proc/net/unix");
+  // "Num: RefCount Protocol Flags Type St Inode Path"; listening: flag __SO_ACCEPTCON, state 01.
+  std::string line;
+  std::getline(sockets, line);
+  while (std::getline(sockets, line)) {
+    std::istringstream fields(line);
+    std::string num, references, protocol, flags, type, state, inode, name;
+    if ((fields >> num >> references >> protocol >> flags >> type >> state >> inode >> name) &&
+        flags == "00010000" && state == "01" && (name == path || name == "@" + path))
+      return true;
+  }
+  return false;
 }
 
 // Whether Qt could draw through X11 now; else why not.
@@ -69,18 +88,21 @@ bool X11Available(std::string& why) {
     return false;
   }
   // An X server resets when its last client leaves, and drops a connection
-  // it accepted just before: a server whose socket is there is asked again
-  // for a short while. The drop comes as the reset starts; asked again at
-  // once, the probe is first in the queue the server takes once it has
-  // reset, ahead of a client that comes back a few milliseconds after
-  // leaving. A display with no socket fails at once.
-  constexpr auto ResetAllowance = std::chrono::milliseconds(400);
+  // it accepted just before. The wait is bound by that condition: while a
+  // server listens on a local display, a dropped connection is asked again
+  // at once, so that the probe is first in the queue the server takes once
+  // it has reset. A reset can take long on a busy machine; a listening
+  // server that drops every connection for ResetLimit (one that refuses
+  // this user's authorisation, say) is taken for one that cannot be
+  // reached. A display that nobody listens on fails at once.
+  constexpr auto ResetLimit = std::chrono::seconds(3);
   constexpr auto Pause = std::chrono::milliseconds(1);
-  const auto deadline = std::chrono::steady_clock::now() + ResetAllowance;
+  const std::string number = LocalDisplayNumber(display);
+  const auto deadline = std::chrono::steady_clock::now() + ResetLimit;
   for (;;) {
     if (X11Probe.Connect())
       return true;
-    if (std::chrono::steady_clock::now() + Pause > deadline || !LocalX11SocketExists(display))
+    if (number.empty() || std::chrono::steady_clock::now() + Pause > deadline || !LocalX11ServerListens(number))
       break;
     std::this_thread::sleep_for(Pause);
   }

@@ -166,7 +166,7 @@ void TBackgroundProcess::Kill(int signal) {
   if (FPid <= 0 || FExitCode >= 0)
     return;
   kill(FPid, signal);
-  Wait(10);
+  Wait(WaitLimit);
 }
 
 std::string TBackgroundProcess::Output() const { return ReadBytes(FCapture.File("out")); }

@@ -20,7 +20,7 @@ struct TProcessResult {
 // nullopt, are removed. Kills it after timeoutSeconds.
 TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::map<std::string, std::optional<std::string>>& environment,
-                          double timeoutSeconds = 20);
+                          double timeoutSeconds = WaitLimit);
 
 // A program left running while the test works with it; killed, if still
 // running, when destroyed.

@@ -37,7 +37,7 @@ TWaylandServer::TWaylandServer(const std::string& runtimeFolder) {
                                                          {"DISPLAY", std::nullopt}});
   // weston says nothing when it is ready; a Wayland connection made and
   // left again costs the compositor nothing.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitLimit);
   while (std::chrono::steady_clock::now() < deadline && FServer->Wait(0) == -1) {
     if (Accepts(runtimeFolder + "/" + name)) {
       FDisplay = name;

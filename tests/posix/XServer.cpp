@@ -1,5 +1,8 @@
 #include "tests/posix/XServer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -44,12 +47,36 @@ std::string TXServer::ConnectionsOf(int pid) const {
     const bool connected = match[3].matched;
     if (connected)
       owner[client] = std::stoi(match[3]);
-    if (owner.contains(client) && owner[client] == pid)
-      events += (events.empty() ? "" : " ") + std::string(connected ? "+" : "-") + client;
+    if (owner.contains(client) && owner[client] == pid) {
+      if (!events.empty())
+        events += ' ';
+      events += connected ? '+' : '-';
+      events += client;
+    }
     if (!connected)
       owner.erase(client);
   }
   return events;
+}
+
+std::string SearchWindow(const std::vector<std::string>& options,
+                         const std::map<std::string, std::optional<std::string>>& environment,
+                         double timeoutSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  std::vector<std::string> arguments{"search", "--sync"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  for (;;) {
+    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    const TProcessResult found = RunProgram("/usr/bin/xdotool", arguments, environment, std::max(left, 0.0));
+    if (found.ExitCode == 0 && !found.Output.empty())
+      return found.Output.substr(0, found.Output.find('\n'));
+    const bool windowWentAway = found.Errors.find("BadWindow") != std::string::npos;
+    if (!windowWentAway || Clock::now() >= deadline) {
+      std::fprintf(stderr, "xdotool search: exit code %d: %s\n", found.ExitCode, found.Errors.c_str());
+      return {};
+    }
+  }
 }
 
 } // namespace test

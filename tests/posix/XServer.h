@@ -4,7 +4,9 @@
 
 #include "tests/posix/Process.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,5 +32,15 @@ private:
   std::unique_ptr<TBackgroundProcess> FServer;
   std::string FDisplay;
 };
+
+// The first window that xdotool's search (its options, as for
+// `xdotool search --sync`) finds on the environment's display within the
+// wait limit; empty, with the reason on standard error, when none came. A
+// window that goes away while xdotool looks at it (BadWindow: another
+// program's, or a toolkit's short-lived one) is ordinary on a desktop and
+// only makes it look again; any other failure of xdotool ends the search.
+std::string SearchWindow(const std::vector<std::string>& options,
+                         const std::map<std::string, std::optional<std::string>>& environment,
+                         double timeoutSeconds = WaitLimit);
 
 } // namespace test

@@ -46,8 +46,8 @@ protected:
     return TGameFolderTest::Environment(server->Display());
   }
 
-  test::TProcessResult Xdotool(const std::vector<std::string>& arguments, double seconds = 10) const {
-    return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), seconds);
+  test::TProcessResult Xdotool(const std::vector<std::string>& arguments) const {
+    return test::RunProgram("/usr/bin/xdotool", arguments, Environment());
   }
 
   std::unique_ptr<test::TBackgroundProcess> StartLauncher(const std::vector<std::string>& arguments) {
@@ -58,16 +58,14 @@ protected:
   // empty when no such window came. xdotool stays connected while it waits,
   // so the server never resets under the launcher's start.
   std::string WaitForWindow(const std::string& title) const {
-    const test::TProcessResult found =
-        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, 30);
-    if (found.ExitCode != 0 || found.Output.empty())
+    const std::string window = test::SearchWindow({"--onlyvisible", "--name", "^" + title + "$"}, Environment());
+    if (window.empty())
       return {};
-    const std::string window = found.Output.substr(0, found.Output.find('\n'));
     // Keys go to the focused window: the server gives it the focus and
     // returns once it has (--sync). The toolkit hears of the focus before
     // it hears of any key pressed after, on the same connection, so that
     // the first key finds the focus on Close.
-    if (Xdotool({"windowfocus", "--sync", window}, 10).ExitCode != 0 ||
+    if (Xdotool({"windowfocus", "--sync", window}).ExitCode != 0 ||
         Xdotool({"getwindowfocus"}).Output != window + "\n") {
       ADD_FAILURE() << "the window \"" << title << "\" never had the keyboard focus";
       return {};
@@ -93,7 +91,7 @@ TEST_F(DialogWindow, EnterAtOnceClosesTheLauncherAndSaves) {
   const auto launcher = OpenWindow({"-options"}, "Launch Tavelune!");
   ASSERT_TRUE(launcher);
   Xdotool({"key", "Return"});
-  EXPECT_EQ(launcher->Wait(15), 0) << launcher->Errors();
+  EXPECT_EQ(launcher->Wait(test::WaitLimit), 0) << launcher->Errors();
   EXPECT_EQ(test::ReadBytes(settings), Saved);
   EXPECT_FALSE(test::WaitForFile(report, 0.3)) << "the game started";
 }
@@ -110,7 +108,7 @@ TEST_F(DialogWindow, HoldsItsDisplayUntilQtIsConnected) {
   for (int start = 0; start < 20; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
     const auto launcher = StartLauncher({"-options"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(test::WaitLimit);
     std::string connections;
     while ((connections = server->ConnectionsOf(launcher->Pid())).find('-') == std::string::npos &&
            launcher->Wait(0) == -1 && std::chrono::steady_clock::now() < deadline)
@@ -156,7 +154,7 @@ TEST_F(DialogWindow, ComesUpWhileAnotherClientComesAndGoes) {
   int failed = 0;
   for (int start = 0; start < 200; ++start) {
     const auto launcher = StartLauncher({"-options"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(test::WaitLimit);
     bool onQt = false;
     while (!(onQt = Maps(*launcher, "/libqxcb.so")) && launcher->Wait(0) == -1 &&
            std::chrono::steady_clock::now() < deadline)
@@ -180,8 +178,8 @@ TEST_F(DialogWindow, TabTabEnterLaunchesTheGame) {
   const auto launcher = OpenWindow({"-options"}, "Launch Tavelune!");
   ASSERT_TRUE(launcher);
   Xdotool({"key", "Tab", "Tab", "Return"});
-  EXPECT_EQ(launcher->Wait(15), 0) << launcher->Errors();
-  ASSERT_TRUE(test::WaitForFile(report, 5)) << "the game did not start";
+  EXPECT_EQ(launcher->Wait(test::WaitLimit), 0) << launcher->Errors();
+  ASSERT_TRUE(test::WaitForFile(report)) << "the game did not start";
   EXPECT_NE(test::ReadBytes(report).find("cwd=" + game.string() + "\n"), std::string::npos);
   EXPECT_EQ(test::ReadBytes(settings), Saved);
 }
@@ -193,7 +191,7 @@ TEST_F(DialogWindow, EscapeDoesNotCloseTheDialog) {
   EXPECT_EQ(launcher->Wait(1), -1) << "the launcher ended";
   EXPECT_EQ(test::ReadBytes(settings), Stored);
   Xdotool({"key", "Return"});
-  EXPECT_EQ(launcher->Wait(15), 0) << launcher->Errors();
+  EXPECT_EQ(launcher->Wait(test::WaitLimit), 0) << launcher->Errors();
 }
 
 // Launch! with a colour depth the list does not hold fails with a box of
@@ -240,7 +238,7 @@ TEST_F(DialogWindow, ItsWindowsSayWhoTheyAre) {
     EXPECT_NE(xprop.Output.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos) << "no icon";
     EXPECT_NE(xprop.Output.find("Icon (48 x 48)"), std::string::npos) << "no 48 x 48 icon";
     Xdotool({"key", "Return"});
-    EXPECT_EQ(launcher->Wait(15), dialog ? 0 : 1);
+    EXPECT_EQ(launcher->Wait(test::WaitLimit), dialog ? 0 : 1);
   }
 }
 
@@ -254,7 +252,7 @@ TEST_F(DialogWindow, OnAWaylandDesktopTheDialogIsAWaylandWindow) {
   environment["WAYLAND_DISPLAY"] = wayland.Display();
   environment["WAYLAND_DEBUG"] = "1"; // the client's requests, on standard error
   test::TBackgroundProcess launcher(LauncherPath(), {"-options"}, environment);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(test::WaitLimit);
   while (launcher.Errors().find("set_title(\"Launch Tavelune!\")") == std::string::npos &&
          std::chrono::steady_clock::now() < deadline && launcher.Wait(0) == -1)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -283,7 +281,7 @@ TEST_F(DialogWindow, AMissingSettingsFileIsReportedInABox) {
   ASSERT_TRUE(launcher);
   EXPECT_EQ(launcher->Wait(0.5), -1) << "the launcher did not wait for OK";
   Xdotool({"key", "Return"});
-  EXPECT_EQ(launcher->Wait(15), 1);
+  EXPECT_EQ(launcher->Wait(test::WaitLimit), 1);
   EXPECT_NE(launcher->Errors().find("Exception EFOpenError in module Launcher at "), std::string::npos);
 }
 
@@ -293,7 +291,7 @@ TEST_F(DialogWindow, AGameThatCannotStartIsReportedInABox) {
   const auto launcher = OpenWindow({}, "Ombrel.exe");
   ASSERT_TRUE(launcher);
   Xdotool({"key", "Return"});
-  EXPECT_EQ(launcher->Wait(15), 0);
+  EXPECT_EQ(launcher->Wait(test::WaitLimit), 0);
   EXPECT_NE(launcher->Errors().find("Cannot start"), std::string::npos) << launcher->Errors();
 }
 
@@ -307,7 +305,7 @@ TEST_F(DialogWindow, AGameThatCannotStartAfterLaunchIsReportedInABox) {
   ASSERT_FALSE(WaitForWindow("Ombrel.exe").empty()) << launcher->Errors();
   EXPECT_EQ(launcher->Wait(0.5), -1) << "the launcher did not wait for OK";
   Xdotool({"key", "Return"});
-  EXPECT_EQ(launcher->Wait(15), 0);
+  EXPECT_EQ(launcher->Wait(test::WaitLimit), 0);
   EXPECT_NE(launcher->Errors().find("Cannot start"), std::string::npos) << launcher->Errors();
   EXPECT_EQ(test::ReadBytes(settings), Saved);
 }

@@ -13,6 +13,12 @@
 
 namespace test {
 
+// The one bound, in seconds, on every wait for an event in the tests (a
+// window, a file, a program's end, a server): generous, so that a busy
+// machine makes a test slower, never red. Wine's tests stretch it by the
+// emulator's factor where one runs.
+inline constexpr double WaitLimit = 120;
+
 // Names each case of a parameterised test after its row's `name`.
 struct CaseName {
   template <class Row> std::string operator()(const testing::TestParamInfo<Row>& row) const {
@@ -44,7 +50,7 @@ std::filesystem::path ToFsPath(const std::string& path);
 
 // Waits until a file exists and is not empty, as a started program's report
 // does once it is written; false after timeoutSeconds.
-bool WaitForFile(const std::string& path, double timeoutSeconds = 5);
+bool WaitForFile(const std::string& path, double timeoutSeconds = WaitLimit);
 std::string FromFsPath(const std::filesystem::path& path);
 
 std::string ReadBytes(const std::string& path);

@@ -27,6 +27,8 @@ double TimeScale() {
 
 double Seconds(double seconds) { return seconds * TimeScale(); }
 
+double Patience() { return Seconds(test::WaitLimit); }
+
 bool Emulated() { return TimeScale() > 1; }
 
 std::string WindowsPath(const fs::path& path) {
@@ -72,7 +74,7 @@ TEnvironment TPrefix::Environment() const {
 
 void EndWine(const TPrefix& prefix) {
   for (const char* argument : {"-k", "-w"})
-    test::RunProgram("/usr/bin/wineserver", {argument}, prefix.Environment(), 30);
+    test::RunProgram("/usr/bin/wineserver", {argument}, prefix.Environment(), Patience());
 }
 
 namespace {
@@ -142,8 +144,8 @@ std::unique_ptr<test::TBackgroundProcess> WineTest::StartIn(const fs::path& fold
 }
 
 test::TProcessResult WineTest::RunWindowsProgram(const std::vector<std::string>& arguments,
-                                                 const TEnvironment& extra, double seconds) const {
-  return test::RunProgram(Setting("WINE_RUN"), arguments, Environment(extra), Seconds(seconds));
+                                                 const TEnvironment& extra) const {
+  return test::RunProgram(Setting("WINE_RUN"), arguments, Environment(extra), Patience());
 }
 
 bool WineTest::Registry(const std::vector<std::string>& arguments) const {
@@ -152,23 +154,22 @@ bool WineTest::Registry(const std::vector<std::string>& arguments) const {
   return RunWindowsProgram(command).ExitCode == 0;
 }
 
-test::TProcessResult WineTest::Xdotool(const std::vector<std::string>& arguments, double seconds) const {
-  return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), Seconds(seconds));
+test::TProcessResult WineTest::Xdotool(const std::vector<std::string>& arguments) const {
+  return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), Patience());
 }
 
 std::string WineTest::WaitForWindow(int pid, const std::string& title) const {
-  std::vector<std::string> search = {"search", "--sync", "--onlyvisible", "--name", title};
+  std::vector<std::string> search = {"--onlyvisible", "--name", title};
   if (pid > 0)
-    search.insert(search.begin() + 3, {"--pid", std::to_string(pid)});
-  const test::TProcessResult found = Xdotool(search, 30);
-  if (found.ExitCode != 0)
-    std::fprintf(stderr, "xdotool search for %s: exit code %d: %s\n", title.c_str(), found.ExitCode,
-                 found.Errors.c_str());
-  return found.ExitCode == 0 ? found.Output.substr(0, found.Output.find('\n')) : "";
+    search.insert(search.begin() + 1, {"--pid", std::to_string(pid)});
+  const std::string window = test::SearchWindow(search, Environment(), Patience());
+  if (window.empty())
+    std::fprintf(stderr, "no window %s\n", title.c_str());
+  return window;
 }
 
 void WineTest::Press(const std::string& window, const std::vector<std::string>& keys) const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds(10));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Patience());
   std::string focus;
   while ((focus = Xdotool({"getwindowfocus"}).Output) != window + "\n") {
     if (std::chrono::steady_clock::now() >= deadline) {

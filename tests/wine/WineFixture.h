@@ -28,6 +28,8 @@ std::string Setting(const char* name);
 // set): the x86 program runs under an emulator, which makes everything
 // slower by about that factor, the program's own work and Wine's alike.
 double Seconds(double seconds);
+// The tests' one bound on a wait for an event, so stretched.
+double Patience();
 // Whether those times are stretched: the program runs under the emulator.
 bool Emulated();
 
@@ -86,12 +88,12 @@ protected:
                                                     const std::vector<std::string>& arguments,
                                                     const TEnvironment& extra = {});
   // Runs a Windows program of the tests' under Wine in this prefix.
-  test::TProcessResult RunWindowsProgram(const std::vector<std::string>& arguments, const TEnvironment& extra = {},
-                                         double seconds = 30) const;
+  test::TProcessResult RunWindowsProgram(const std::vector<std::string>& arguments,
+                                         const TEnvironment& extra = {}) const;
   // Runs Wine's reg.exe in this prefix; false when it fails.
   bool Registry(const std::vector<std::string>& arguments) const;
 
-  test::TProcessResult Xdotool(const std::vector<std::string>& arguments, double seconds = 10) const;
+  test::TProcessResult Xdotool(const std::vector<std::string>& arguments) const;
 
   // The visible window of this process (of any, for pid 0) with this title
   // (a regular expression), or empty when none came within the time.
@@ -103,8 +105,9 @@ protected:
   // window that never gets it fails the test, and no key is sent.
   void Press(const std::string& window, const std::vector<std::string>& keys) const;
 
-  // The stand-in game's report, or empty when it did not start.
-  std::map<std::string, std::string> GameReport(double seconds = 10) const;
+  // The stand-in game's report, or empty when it did not start within
+  // seconds (stretched as Seconds does).
+  std::map<std::string, std::string> GameReport(double seconds = test::WaitLimit) const;
 
   // What Windows knows of the dialog with this title, as the window probe
   // reports it: "client", each control by identifier, "focus", and so on;

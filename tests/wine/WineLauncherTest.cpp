@@ -23,7 +23,7 @@ TEST_F(WineDirectStart, StartsTheGameFromItsOwnFolderNotTheWorkingOne) {
   // A decoy in the working folder says so if it is started instead.
   fs::copy_file(Setting("STAND_IN_GAME_EXE"), work / "Ombrel.exe");
   auto launcher = Start({});
-  EXPECT_EQ(launcher->Wait(Seconds(60)), 0) << launcher->Errors();
+  EXPECT_EQ(launcher->Wait(Patience()), 0) << launcher->Errors();
   const auto started = GameReport();
   ASSERT_FALSE(started.empty()) << "the game did not start";
   EXPECT_EQ(started.at("cwd"), WindowsPath(game));
@@ -40,7 +40,7 @@ TEST_F(WineDirectStart, AGameThatCannotStartIsReportedByTheShellAndTheLauncherEn
   const std::string box = WaitForWindow(launcher->Pid(), ".");
   ASSERT_FALSE(box.empty()) << "no box came; " << launcher->Errors();
   Press(box, {"Return"});
-  EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
+  EXPECT_EQ(launcher->Wait(Patience()), 0);
   EXPECT_TRUE(launcher->Errors().starts_with("Cannot start \"" + WindowsPath(game) + "\\Ombrel.exe\". "))
       << launcher->Errors();
   EXPECT_TRUE(GameReport(0.5).empty());
@@ -54,7 +54,7 @@ TEST_P(WineCommandLine, StartsTheGameOrShowsTheDialog) {
   test::WriteBytes(settings.string(), SettingsFile({1280, 720, 32, 60, 44, 1, c.flag}));
   auto launcher = Start(c.arguments);
   if (c.startsGame) {
-    EXPECT_EQ(launcher->Wait(Seconds(60)), 0) << launcher->Errors();
+    EXPECT_EQ(launcher->Wait(Patience()), 0) << launcher->Errors();
     EXPECT_FALSE(GameReport().empty()) << "the game did not start";
     EXPECT_EQ(test::ReadBytes(settings.string()), SettingsFile({1280, 720, 32, 60, 44, 1, c.flag}));
     return;
@@ -62,7 +62,7 @@ TEST_P(WineCommandLine, StartsTheGameOrShowsTheDialog) {
   const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
   ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   Press(window, {"Return"});
-  EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
+  EXPECT_EQ(launcher->Wait(Patience()), 0);
   EXPECT_TRUE(GameReport(0.5).empty()) << "the game started";
   EXPECT_EQ(test::ReadBytes(settings.string()),
             SettingsFile({1280, 720, 32, 60, 44, 1, static_cast<std::uint8_t>(c.flag != 0)}));
@@ -88,7 +88,7 @@ TEST_P(WineBadSettings, EndWithTheReportAndExitCodeOne) {
   ASSERT_FALSE(box.empty()) << "no box; " << launcher->Errors();
   EXPECT_EQ(launcher->Wait(Seconds(0.5)), -1) << "the launcher ended before OK";
   Press(box, {"Return"});
-  EXPECT_EQ(launcher->Wait(Seconds(30)), 1);
+  EXPECT_EQ(launcher->Wait(Patience()), 1);
   // The system's reason in Wine's words, whatever they are, as one sentence.
   const std::string message = test::WithPlaceholders(Quoted(c.message), Quoted(TPrefix::Tests().SettingsPath()),
                                                      "[^\r\n]*[^.\r\n]");
@@ -126,7 +126,7 @@ TEST_F(WineBadSettingsAddress, LiesInTheRaisingFunction) {
   const std::string box = WaitForWindow(launcher->Pid(), "^Application Error$");
   ASSERT_FALSE(box.empty());
   Press(box, {"Return"});
-  ASSERT_EQ(launcher->Wait(Seconds(30)), 1);
+  ASSERT_EQ(launcher->Wait(Patience()), 1);
   std::smatch match;
   const std::string errors = launcher->Errors();
   ASSERT_TRUE(std::regex_search(errors, match, std::regex(" at ([0-9A-F]{8})\\.")));
@@ -179,16 +179,16 @@ TEST_P(WineDialogKeys, DoWhatThePlayerExpects) {
   OpenDialog();
   Press(window, c.keys);
   if (c.ends) {
-    EXPECT_EQ(launcher->Wait(Seconds(30)), 0) << launcher->Errors();
+    EXPECT_EQ(launcher->Wait(Patience()), 0) << launcher->Errors();
   } else {
     EXPECT_EQ(launcher->Wait(Seconds(1)), -1) << "the dialog ended";
     EXPECT_EQ(Probe().count("client"), 1u) << "the dialog is gone";
   }
-  EXPECT_EQ(!GameReport(c.startsGame ? 10 : 0.5).empty(), c.startsGame);
+  EXPECT_EQ(!GameReport(c.startsGame ? test::WaitLimit : 0.5).empty(), c.startsGame);
   EXPECT_EQ(test::ReadBytes(settings.string()), c.file);
   if (!c.ends) {
     Press(window, c.closeKeys);
-    EXPECT_EQ(launcher->Wait(Seconds(30)), 0) << "Alt+F4 closes the dialog";
+    EXPECT_EQ(launcher->Wait(Patience()), 0) << "Alt+F4 closes the dialog";
     EXPECT_EQ(test::ReadBytes(settings.string()), Saved);
   }
 }

@@ -97,7 +97,7 @@ TEST_P(WinePlayerGameFolder, StartsTheGameFromIt) {
     ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
     Press(window, {"Tab", "Tab", "Return"});
   }
-  EXPECT_EQ(launcher->Wait(Seconds(60)), 0) << launcher->Errors();
+  EXPECT_EQ(launcher->Wait(Patience()), 0) << launcher->Errors();
   EXPECT_EQ(launcher->Errors(), "");
   const auto started = GameReport();
   ASSERT_FALSE(started.empty()) << "the game did not start";
@@ -130,7 +130,7 @@ TEST_F(WinePlayerMachine, AMissingFileIsReportedWithThePathAsThePlayerHasIt) {
   const std::string expected = "Cannot open file \"" + Prefix().SettingsPath() + "\". ";
   EXPECT_NE(CaptionHolding(Probe("Application Error"), expected), "") << "the box does not name the file";
   Press(box, {"Return"});
-  EXPECT_EQ(launcher->Wait(Seconds(30)), 1);
+  EXPECT_EQ(launcher->Wait(Patience()), 1);
   EXPECT_NE(launcher->Errors().find(expected), std::string::npos) << launcher->Errors();
 }
 
@@ -149,7 +149,7 @@ TEST_F(WinePlayerMachine, AGameThatIsTheLauncherItselfIsReportedInABox) {
       "Cannot start \"" + WindowsPath(folder) + "\\Ombrel.exe\". It is the launcher itself, not the game";
   EXPECT_NE(CaptionHolding(Probe("Ombrel.exe"), expected), "") << "the box does not say why";
   Press(box, {"Return"});
-  EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
+  EXPECT_EQ(launcher->Wait(Patience()), 0);
   EXPECT_EQ(launcher->Errors(), expected + "\r\n");
 }
 
@@ -203,7 +203,7 @@ TEST_P(WinePlayerUnreachableAppData, IsReportedByItsRecordedName) {
   const std::string box = WaitForWindow(launcher->Pid(), "^Application Error$");
   ASSERT_FALSE(box.empty()) << "no box; " << launcher->Errors();
   Press(box, {"Return"});
-  EXPECT_EQ(launcher->Wait(Seconds(30)), 1);
+  EXPECT_EQ(launcher->Wait(Patience()), 1);
   EXPECT_TRUE(std::regex_match(launcher->Errors(),
                                std::regex("Exception EFOpenError in module Launcher\\.exe at [0-9A-F]{8}\\.\r\n"
                                           "Cannot open file \"X:\\\\Gone\\\\Roaming\\\\Tavelune\\\\GameCfg\\.cfg\"\\. "
@@ -222,14 +222,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, WinePlayerUnreachableAppData,
 TEST_F(WinePlayerLongSettingsPath, LoadsAndSaves) {
   test::WriteBytes(settings.string(), Stored);
   auto direct = Start({});
-  EXPECT_EQ(direct->Wait(Seconds(60)), 0) << direct->Errors();
+  EXPECT_EQ(direct->Wait(Patience()), 0) << direct->Errors();
   EXPECT_FALSE(GameReport().empty()) << "the game did not start; " << direct->Errors();
 
   auto launcher = Start({"-options"});
   const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
   ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   Press(window, {"Return"});
-  EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
+  EXPECT_EQ(launcher->Wait(Patience()), 0);
   EXPECT_EQ(launcher->Errors(), "");
   EXPECT_EQ(test::ReadBytes(settings.string()), Saved);
   EXPECT_EQ(std::distance(fs::directory_iterator(settings.parent_path()), fs::directory_iterator()), 1)
@@ -268,11 +268,11 @@ TEST_P(WineMissingLibraries, EndInOneLine) {
   test::WriteBytes(settings.string(), Stored);
   auto launcher = StartIn(game, c.arguments, {{"WINEDLLOVERRIDES", c.refused + "=d"}});
   if (c.named.empty()) {
-    EXPECT_EQ(launcher->Wait(Seconds(60)), 0) << launcher->Errors();
+    EXPECT_EQ(launcher->Wait(Patience()), 0) << launcher->Errors();
     EXPECT_FALSE(GameReport().empty()) << "the game did not start";
     return;
   }
-  EXPECT_EQ(launcher->Wait(Seconds(60)), 1) << launcher->Errors();
+  EXPECT_EQ(launcher->Wait(Patience()), 1) << launcher->Errors();
   EXPECT_TRUE(std::regex_match(launcher->Errors(),
                                std::regex("Cannot load \"" + c.named +
                                           "\" \\(for [A-Za-z0-9_]+\\)\\. [^\r\n]*[^.\r\n]\\.\r\n")))
@@ -339,7 +339,7 @@ protected:
   void TearDown() override {
     if (!window.empty()) {
       Press(window, {"Return"});
-      EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
+      EXPECT_EQ(launcher->Wait(Patience()), 0);
     }
     if (scaled) {
       EXPECT_TRUE(Registry({"delete", Desktop, "/v", "LogPixels", "/f"}));
@@ -509,7 +509,7 @@ TEST_F(WinePlantedLibraries, InTheWorkingFolderAreKeptOutByTheRestriction) {
     return test::RunProgram("/usr/bin/env",
                             {"-C", work.string(), Setting("WINE_RUN"), Setting("WINDOW_PROBE_EXE"), how,
                              "tavelune-planted.dll"},
-                            Environment(Planting()), Seconds(30))
+                            Environment(Planting()), Patience())
         .Output;
   };
   EXPECT_EQ(load("--load"), "loaded\r\n");
@@ -518,7 +518,7 @@ TEST_F(WinePlantedLibraries, InTheWorkingFolderAreKeptOutByTheRestriction) {
 
 TEST_F(WinePlantedLibraries, AreNotLoadedOnTheDirectPath) {
   auto launcher = StartIn(game, {}, Planting());
-  EXPECT_EQ(launcher->Wait(Seconds(60)), 0) << launcher->Errors();
+  EXPECT_EQ(launcher->Wait(Patience()), 0) << launcher->Errors();
   EXPECT_FALSE(GameReport().empty()) << "the game did not start";
   EXPECT_EQ(Loaded(), "");
 }
@@ -528,7 +528,7 @@ TEST_F(WinePlantedLibraries, AreNotLoadedByTheDialog) {
   const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
   ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   Press(window, {"Return"});
-  EXPECT_EQ(launcher->Wait(Seconds(30)), 0);
+  EXPECT_EQ(launcher->Wait(Patience()), 0);
   EXPECT_EQ(test::ReadBytes(settings.string()), Saved);
   EXPECT_EQ(Loaded(), "");
 }
@@ -538,7 +538,7 @@ TEST_F(WinePlantedLibraries, AreNotLoadedByTheDialog) {
 using WineDialogInProcess = WineTest;
 
 TEST_F(WineDialogInProcess, PassesItsTests) {
-  const test::TProcessResult result = RunWindowsProgram({Setting("DIALOG_TESTS_EXE")}, {}, 120);
+  const test::TProcessResult result = RunWindowsProgram({Setting("DIALOG_TESTS_EXE")});
   EXPECT_EQ(result.ExitCode, 0) << result.Output << result.Errors;
   // It ran tests, and all of them passed, however many its file holds.
   EXPECT_TRUE(std::regex_search(result.Output, std::regex(R"(\[  PASSED  \] [1-9][0-9]* tests?\.)")))

@@ -131,8 +131,8 @@ TEST_F(WineSaveTogether, TwoDialogsClosedAtOnceBothSave) {
     ASSERT_FALSE(WaitForWindow(first->Pid(), "^Launch Tavelune!$").empty()) << first->Errors();
     ASSERT_FALSE(WaitForWindow(second->Pid(), "^Launch Tavelune!$").empty()) << second->Errors();
     ASSERT_TRUE(CloseDialogs({first.get(), second.get()}));
-    EXPECT_EQ(first->Wait(Seconds(30)), 0) << first->Errors();
-    EXPECT_EQ(second->Wait(Seconds(30)), 0) << second->Errors();
+    EXPECT_EQ(first->Wait(Patience()), 0) << first->Errors();
+    EXPECT_EQ(second->Wait(Patience()), 0) << second->Errors();
     EXPECT_EQ(first->Errors() + second->Errors(), "");
     EXPECT_TRUE(test::ReadBytes(settings.string()) == New);
     EXPECT_EQ(Temporaries(), 0);
@@ -149,11 +149,11 @@ TEST_F(WineSaveTogether, TwoDirectStartsAtOnceBothStartTheGame) {
                                 root.Path() / ("second-" + std::to_string(round))};
     auto first = StartIn(game, {}, {{"GAME_REPORT", WindowsPath(reports[0])}});
     auto second = StartIn(game, {}, {{"GAME_REPORT", WindowsPath(reports[1])}});
-    EXPECT_EQ(first->Wait(Seconds(60)), 0) << first->Errors();
-    EXPECT_EQ(second->Wait(Seconds(60)), 0) << second->Errors();
+    EXPECT_EQ(first->Wait(Patience()), 0) << first->Errors();
+    EXPECT_EQ(second->Wait(Patience()), 0) << second->Errors();
     EXPECT_EQ(first->Errors() + second->Errors(), "");
     for (const fs::path& started : reports)
-      EXPECT_TRUE(test::WaitForFile(started.string(), Seconds(10))) << "a game did not start";
+      EXPECT_TRUE(test::WaitForFile(started.string(), Patience())) << "a game did not start";
   }
 }
 
@@ -189,7 +189,7 @@ TEST_F(WineSaveFullDisk, KeepsTheOldFile) {
   const std::string box = WaitForWindow(0, "^Ombrel Launcher$");
   ASSERT_FALSE(box.empty()) << "no report of the failed save";
   Press(box, {"Return"});
-  ASSERT_EQ(shell->Wait(Seconds(60)), 0) << shell->Errors();
+  ASSERT_EQ(shell->Wait(Patience()), 0) << shell->Errors();
   EXPECT_EQ(test::ReadBytes((results / "code").string()), "0\n");
   // The box says what the store says; standard error adds which file, and
   // why, in the system's words (Wine's; Windows says "There is not enough

@@ -36,7 +36,7 @@ protected:
 
   // The stand-in game's report, one value per key, or empty when it did not
   // start within the time. (The game built for Windows ends its lines in CR LF.)
-  std::map<std::string, std::string> GameReport(double timeoutSeconds = 5) const {
+  std::map<std::string, std::string> GameReport(double timeoutSeconds = test::WaitLimit) const {
     std::map<std::string, std::string> values;
     if (!test::WaitForFile(report, timeoutSeconds))
       return values;

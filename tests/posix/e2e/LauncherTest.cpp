@@ -94,7 +94,7 @@ TEST_F(GameInstall, AStandardErrorWithNoReaderKeepsTheExitCode) {
   test::TBackgroundProcess launcher("/bin/sh", {"-c", "exec \"$0\" 2>&3 3>&-", LauncherPath()},
                                     Environment(std::nullopt), pipe[1]);
   ::close(pipe[1]);
-  EXPECT_EQ(launcher.Wait(20), 1) << "141 would be SIGPIPE";
+  EXPECT_EQ(launcher.Wait(test::WaitLimit), 1) << "141 would be SIGPIPE";
   EXPECT_FALSE(fs::exists(settings));
 }
 
@@ -237,7 +237,7 @@ TEST_P(Display, IsOneLineAndTheExitCodeOfThePath) {
   auto environment = Environment(std::nullopt);
   for (const auto& [name, value] : c.environment)
     environment[name] = value;
-  const test::TProcessResult result = test::RunProgram(LauncherPath(), c.arguments, environment, 10);
+  const test::TProcessResult result = test::RunProgram(LauncherPath(), c.arguments, environment);
   EXPECT_EQ(result.ExitCode, c.exitCode) << result.Errors;
   std::string errors = c.errors;
   if (const auto at = errors.find("%s"); at != std::string::npos)

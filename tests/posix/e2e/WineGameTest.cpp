@@ -33,7 +33,7 @@ TEnvironment SessionEnvironment() {
 
 void WineSession(const char* command) {
   const test::TProcessResult result =
-      test::RunProgram(WINE_SESSION, {command}, SessionEnvironment(), 280);
+      test::RunProgram(WINE_SESSION, {command}, SessionEnvironment());
   if (result.ExitCode != 0)
     ADD_FAILURE() << "script/wine/session " << command << ": " << result.Errors;
 }
@@ -136,7 +136,7 @@ TEST_P(WineGameAgrees, TheGameStartsUnderWineWithTheSettingsTheLauncherRead) {
   }
   const test::TProcessResult result = test::RunProgram(LauncherPath(), {}, environment);
   EXPECT_EQ(result.ExitCode, 0) << result.Errors;
-  const auto started = GameReport(20);
+  const auto started = GameReport();
   ASSERT_FALSE(started.empty()) << "the game did not start: " << result.Errors;
   EXPECT_EQ(started.at("cwd"), WindowsPath(game));
   EXPECT_EQ(started.at("args"), "0");
@@ -160,14 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WineGame, TheDialogsSaveIsWhatTheGameReads) {
   test::WriteBytes(prefixSettings.string(), Stored(1));
   test::TBackgroundProcess launcher(LauncherPath(), {}, Environment());
-  const test::TProcessResult found = test::RunProgram(
-      "/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Launch Tavelune!$"}, Environment(), 30);
-  ASSERT_EQ(found.ExitCode, 0) << launcher.Errors();
-  const std::string window = found.Output.substr(0, found.Output.find('\n'));
+  const std::string window = test::SearchWindow({"--onlyvisible", "--name", "^Launch Tavelune!$"}, Environment());
+  ASSERT_FALSE(window.empty()) << launcher.Errors();
   test::RunProgram("/usr/bin/xdotool",
                    {"windowfocus", "--sync", window, "sleep", "0.3", "key", "Tab", "Tab", "Return"}, Environment());
-  EXPECT_EQ(launcher.Wait(15), 0) << launcher.Errors();
-  const auto started = GameReport(20);
+  EXPECT_EQ(launcher.Wait(test::WaitLimit), 0) << launcher.Errors();
+  const auto started = GameReport();
   ASSERT_FALSE(started.empty()) << "the game did not start: " << launcher.Errors();
   EXPECT_EQ(test::ReadBytes(prefixSettings.string()), Saved);
   EXPECT_EQ(started.at("settings"), Hex(Saved));

@@ -56,7 +56,7 @@ TEST_F(Faults, AKilledSaveNeverCostsTheFile) {
   for (int kill = 0; kill < 300; ++kill) {
     test::TBackgroundProcess saver(Tool, {"save-loop", file, "1", "2"}, {{"ASAN_OPTIONS", "detect_leaks=0"}});
     ASSERT_TRUE(saver.Started());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(test::WaitLimit);
     while (Temporaries().empty() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
