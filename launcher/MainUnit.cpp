@@ -5,6 +5,8 @@
 #include "launcher/ShellRun.h"
 #include "launcher/Store.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -34,7 +36,9 @@ void TLaunchOmbrelForm::FormDestroy() {
 }
 
 void TLaunchOmbrelForm::LoadConfiguration(const std::string& fileName) {
+  FConfigRead = false;
   FConfig->LoadFromFile(fileName);
+  FConfigRead = true;
   // The controls are filled only after a complete load.
   FControls.ScreenResolutionComboBox.SetItemIndex(IndexFromResolutionCode(FConfig->ResolutionCode));
   FControls.ColourDepthComboBox.SetItemIndex(
@@ -46,11 +50,22 @@ void TLaunchOmbrelForm::LoadConfiguration(const std::string& fileName) {
 }
 
 void TLaunchOmbrelForm::SaveConfiguration(const std::string& fileName) {
+  const int resolution = FControls.ScreenResolutionComboBox.ItemIndex();
+  const std::uint8_t depth = LowByte(StrToInt(FControls.ColourDepthComboBox.Text()));
+  const std::uint8_t refresh = LowByte(StrToInt(FControls.RefreshFrequencyComboBox.Text()));
+  // After a failed load the player's choices go into the file read again
+  // whole, every other byte as it is there; when that read fails too, the
+  // save fails with its error and writes nothing.
+  if (!FConfigRead) {
+    auto reread = std::make_unique<TCFGManager>();
+    reread->LoadFromFile(fileName);
+    FConfig = std::move(reread);
+    FConfigRead = true;
+  }
   // With no resolution selected, the three fields keep what was loaded.
-  ResolutionFromIndex(FControls.ScreenResolutionComboBox.ItemIndex(), FConfig->ScreenWidth,
-                      FConfig->ScreenHeight, FConfig->ResolutionCode);
-  FConfig->ColourDepth = LowByte(StrToInt(FControls.ColourDepthComboBox.Text()));
-  FConfig->RefreshFrequency = LowByte(StrToInt(FControls.RefreshFrequencyComboBox.Text()));
+  ResolutionFromIndex(resolution, FConfig->ScreenWidth, FConfig->ScreenHeight, FConfig->ResolutionCode);
+  FConfig->ColourDepth = depth;
+  FConfig->RefreshFrequency = refresh;
   FConfig->JoystickSensitivity = LowByte(FControls.JoysticTrackBar.Position());
   FConfig->RunLauncherNextTime = FControls.RunLauncherCheckBox.Checked() ? 1 : 0;
   FConfig->SaveToFile(fileName);

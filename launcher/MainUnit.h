@@ -102,6 +102,9 @@ public:
 
 private:
   std::unique_ptr<TCFGManager> FConfig;
+  // Whether FConfig holds a whole read of the file: what a failed load
+  // left in it is never written.
+  bool FConfigRead = false;
   bool FSaveOnDestroy = true;
   TLaunchOmbrelControls FControls;
   TDialogApplication& FApplication;

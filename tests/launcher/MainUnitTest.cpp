@@ -154,7 +154,7 @@ TEST_F(Form, LaunchSavesOnceStartsTheGameAndSwitchesOffTheLastSave) {
   EXPECT_EQ(reports, std::vector<std::string>{});
   EXPECT_EQ(application.Terminations, 1);
   EXPECT_EQ(test::ReadBytes(settings), SettingsFile({1024, 768, 32, 60, 47, 5, 1}));
-  EXPECT_TRUE(GameStarted(10));
+  EXPECT_TRUE(GameStarted(test::WaitLimit));
   EXPECT_EQ(application.Boxes, std::vector<std::string>{});
 
   // The destruction after Launch! saves nothing more.
@@ -197,9 +197,9 @@ TEST_F(Form, AnUnlistedRefreshFailsTheLastSaveAndKeepsTheFile) {
 }
 
 // The controls are filled only after a complete load, so a failed one leaves
-// them as designed; the last save then writes the designed values over what
-// the failed load left.
-TEST_F(Form, AFailedLoadIsReportedAndLeavesTheControlsAlone) {
+// them as designed. What the failed load left is never written: the last
+// save reads the file again, and fails with that read's error.
+TEST_F(Form, AFailedLoadIsReportedAndLeavesTheControlsAndTheFileAlone) {
   const std::string shortFile = SettingsFile({800, 600, 16, 70, 35, 3, 1}).substr(0, 14);
   test::WriteBytes(settings, shortFile);
   RunHandler(&TLaunchOmbrelForm::FormCreate);
@@ -208,8 +208,70 @@ TEST_F(Form, AFailedLoadIsReportedAndLeavesTheControlsAlone) {
   EXPECT_EQ(depth.ItemIndex(), -1);
   EXPECT_EQ(joystick.Position(), 9);
   EXPECT_FALSE(runLauncher.Checked());
+  depth.SetItemIndex(1);
+  refresh.SetItemIndex(0);
+  RunHandler(&TLaunchOmbrelForm::CloseButtonClick);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
+  EXPECT_EQ(application.Terminations, 1);
+  EXPECT_EQ(reports, (std::vector<std::string>{"Stream read error.", "Stream read error."}));
   EXPECT_EQ(test::ReadBytes(settings), shortFile);
 }
+
+// After a failed load, Launch! while the file still cannot be read starts
+// nothing and keeps the dialog open and its last save on; once the file can
+// be read again, that save puts the player's choices into it.
+TEST_F(Form, AfterAFailedLoadLaunchWaitsForAFileItCanRead) {
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  ASSERT_EQ(reports.size(), 1u);
+  depth.SetItemIndex(2);
+  refresh.SetItemIndex(1);
+  RunHandler(&TLaunchOmbrelForm::LaunchButtonClick);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_TRUE(reports[1].starts_with("Cannot open file \"" + settings + "\". ")) << reports[1];
+  EXPECT_EQ(application.Terminations, 0);
+  EXPECT_FALSE(std::filesystem::exists(settings));
+  EXPECT_FALSE(GameStarted(0.3));
+
+  test::WriteBytes(settings, SettingsFile({800, 600, 16, 60, 35, 3, 1}));
+  RunHandler(&TLaunchOmbrelForm::CloseButtonClick);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
+  EXPECT_EQ(reports.size(), 2u);
+  EXPECT_EQ(test::ReadBytes(settings), SettingsFile({1280, 1024, 32, 70, 63, 9, 0}));
+}
+
+// The dialog's own load fails (the file was away for a moment, as a disk or a
+// share can be) and the file is back by the save: the player's five choices
+// go into the file as it is then, every other byte of it kept, by Launch!
+// (which starts the game) as by Close.
+struct RereadCase {
+  const char* name;
+  TLaunchOmbrelForm::THandler button;
+  bool startsGame;
+};
+
+class FormAfterAFailedLoad : public Form, public testing::WithParamInterface<RereadCase> {};
+
+TEST_P(FormAfterAFailedLoad, SavesTheChoicesIntoTheFileReadAgain) {
+  RunHandler(&TLaunchOmbrelForm::FormCreate);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(reports[0].starts_with("Cannot open file")) << reports[0];
+  test::WriteBytes(settings, SettingsFile({800, 600, 16, 70, 35, 3, 1}));
+  resolution.SetItemIndex(2);
+  depth.SetItemIndex(2);
+  refresh.SetItemIndex(4);
+  joystick.SetPosition(4);
+  RunHandler(GetParam().button);
+  RunHandler(&TLaunchOmbrelForm::FormDestroy);
+  EXPECT_EQ(reports.size(), 1u) << reports.back();
+  EXPECT_EQ(application.Terminations, 1);
+  EXPECT_EQ(test::ReadBytes(settings), SettingsFile({1024, 768, 32, 85, 47, 4, 0}));
+  EXPECT_EQ(GameStarted(GetParam().startsGame ? test::WaitLimit : 0.3), GetParam().startsGame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, FormAfterAFailedLoad,
+                         testing::Values(RereadCase{"Launch", &TLaunchOmbrelForm::LaunchButtonClick, true},
+                                         RereadCase{"Close", &TLaunchOmbrelForm::CloseButtonClick, false}),
+                         test::CaseName());
 
 TEST_F(Form, AMissingFileIsReportedWithItsPath) {
   RunHandler(&TLaunchOmbrelForm::FormCreate);
