@@ -1,5 +1,6 @@
 #include "launcher/qt/LaunchOmbrelWindow.h"
 
+#include "launcher/DialogPlacement.h"
 #include "launcher/FormDesign.h"
 #include "launcher/LastResort.h"
 #include "launcher/Resolutions.h"
@@ -255,7 +256,9 @@ TLaunchOmbrelWindow::~TLaunchOmbrelWindow() {
 void TLaunchOmbrelWindow::ShowCentred() {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    const TScreenPoint at = DialogPosition({area.x(), area.y(), area.width(), area.height()},
+                                           frameGeometry().width(), frameGeometry().height());
+    move(at.X, at.Y);
   }
   show();
   CloseButton->setFocus(Qt::ActiveWindowFocusReason);

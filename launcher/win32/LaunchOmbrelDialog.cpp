@@ -1,5 +1,6 @@
 #include "launcher/win32/LaunchOmbrelDialog.h"
 
+#include "launcher/DialogPlacement.h"
 #include "launcher/LastResort.h"
 #include "launcher/Resolutions.h"
 #include "launcher/win32/DialogFont.h"
@@ -408,10 +409,9 @@ void TLaunchOmbrelDialog::ShowCentred() {
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   RECT frame{};
   ::GetWindowRect(FWindow, &frame);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  ::SetWindowPos(FWindow, nullptr, area.left + (area.right - area.left - width) / 2,
-                 area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const TScreenPoint at = DialogPosition({area.left, area.top, area.right - area.left, area.bottom - area.top},
+                                         frame.right - frame.left, frame.bottom - frame.top);
+  ::SetWindowPos(FWindow, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ::ShowWindow(FWindow, SW_SHOWNORMAL);
   FitListHeights();
   // The dialog manager moves the focus, and the default button with it.

@@ -242,6 +242,38 @@ TEST_F(DialogWindow, ItsWindowsSayWhoTheyAre) {
   }
 }
 
+// Where the dialog opens, with no window manager to place it: centred on a
+// screen where it fits; on a small one at a high scale, where it does not,
+// its title bar at the top of the screen and its left edge on it.
+struct PlacementCase {
+  const char* name;
+  const char* screen; // Xvfb's
+  const char* scale;  // QT_SCALE_FACTOR
+  const char* position; // as xdotool gives it
+};
+
+class DialogPlacementOnScreens : public DialogWindow, public testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(DialogPlacementOnScreens, KeepsTheTitleBarOnTheScreen) {
+  const PlacementCase& c = GetParam();
+  server = std::make_unique<test::TXServer>(std::vector<std::string>{"-screen", "0", c.screen});
+  ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start: " << server->Errors();
+  auto environment = Environment();
+  environment["QT_SCALE_FACTOR"] = c.scale;
+  test::TBackgroundProcess launcher(LauncherPath(), {"-options"}, environment);
+  const std::string window = test::SearchWindow({"--onlyvisible", "--name", "^Launch Tavelune!$"}, environment);
+  ASSERT_FALSE(window.empty()) << launcher.Errors();
+  const test::TProcessResult geometry = Xdotool({"getwindowgeometry", window});
+  EXPECT_NE(geometry.Output.find("Position: "s + c.position + " "), std::string::npos) << geometry.Output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DialogPlacementOnScreens,
+                         testing::Values(PlacementCase{"FitsAndIsCentred", "1024x768x24", "1", "378,247"},
+                                         PlacementCase{"Small640x480At200Percent", "640x480x24", "2", "52,0"},
+                                         PlacementCase{"FitsAt200PercentOn1920x1200", "1920x1200x24", "2",
+                                                       "692,326"}),
+                         test::CaseName());
+
 // On a Wayland desktop, which also offers X11 (as XWayland does), the dialog
 // is a Wayland window, with the desktop entry's name as its application id;
 // where the compositor cannot be reached, it is an X11 window.

@@ -90,13 +90,17 @@ void EndWineOfThePrefixes() {
 
 test::TXServer* WineTest::Server = nullptr;
 
-void WineTest::SetUpTestSuite() {
+void WineTest::SetUpTestSuite() { SetUpTestSuiteOn({}); }
+
+void WineTest::SetUpTestSuiteOn(const std::vector<std::string>& serverOptions) {
   EndWineOfThePrefixes();
   // A desktop's X server always has clients (its window manager, the
   // session), so it never resets; a bare Xvfb resets whenever its last
   // client leaves, and drops a connection that comes just then: one of the
   // test's own xdotool calls, between two of Wine's connections.
-  Server = new test::TXServer({"-noreset"});
+  std::vector<std::string> options{"-noreset"};
+  options.insert(options.end(), serverOptions.begin(), serverOptions.end());
+  Server = new test::TXServer(options);
 }
 
 void WineTest::TearDownTestSuite() {

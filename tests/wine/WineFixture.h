@@ -65,6 +65,8 @@ protected:
   // Wine servers of its own, whose desktop is on this suite's X server.
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  // The same, on an X server with these options of Xvfb's besides.
+  static void SetUpTestSuiteOn(const std::vector<std::string>& serverOptions);
 
   // The prefix this suite's launchers run in.
   virtual const TPrefix& Prefix() const { return TPrefix::Tests(); }

@@ -349,6 +349,21 @@ protected:
   }
 };
 
+// At 192 dpi on a 640 x 480 screen the dialog does not fit: its title bar is
+// at the top of the work area and its left edge on the screen, so that it
+// can be moved and its buttons reached. (Wine draws the frame itself with no
+// window manager: the X window is the whole dialog.)
+class WineSmallScreen : public WineDialogAt {
+protected:
+  static void SetUpTestSuite() { SetUpTestSuiteOn({"-screen", "0", "640x480x24"}); }
+};
+
+TEST_F(WineSmallScreen, KeepsTheDialogsTitleBarOnTheScreen) {
+  Open(192);
+  const test::TProcessResult geometry = Xdotool({"getwindowgeometry", window});
+  EXPECT_NE(geometry.Output.find("Position: 50,0 "), std::string::npos) << geometry.Output;
+}
+
 class WineScaledDialog : public WineDialogAt, public testing::WithParamInterface<int> {};
 
 // Every rectangle is the design's times dpi / 96, within a pixel (exactly at
