@@ -5,6 +5,8 @@
 #include "launcher/LastResort.h"
 #include "launcher/Resolutions.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -87,7 +89,13 @@ QComboBox* PlaceList(TPlaced& placed, QWidget* parent, design::TIndex index,
   list->setEditable(false);
   for (const std::string_view item : items)
     list->addItem(Latin1(item));
+  // Qt exposes no selection of a closed list to a screen reader: the text
+  // shown is its description too, which the reader says with the list's
+  // name when it gets the focus, and again when it changes.
+  QObject::connect(list, &QComboBox::currentTextChanged, list,
+                   [list](const QString& text) { list->setAccessibleDescription(text); });
   list->setCurrentIndex(selected);
+  list->setAccessibleDescription(list->currentText());
   return list;
 }
 
@@ -148,6 +156,21 @@ private:
   }
 };
 
+// The window as a screen reader hears it: a dialog. A top-level QWidget is
+// exposed as a "filler", which a reader takes for layout and never
+// announces; a QDialog would bring Escape and a default button, which this
+// dialog has not.
+class TDialogAccessible : public QAccessibleWidget {
+public:
+  explicit TDialogAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
+};
+
+QAccessibleInterface* DialogAccessible(const QString&, QObject* object) {
+  if (auto* window = dynamic_cast<TLaunchOmbrelWindow*>(object))
+    return new TDialogAccessible(window);
+  return nullptr;
+}
+
 } // namespace
 
 class TLaunchOmbrelWindow::TControls : public TControlAdapters<TQtList, TQtTrackBar, TQtCheckBox> {
@@ -182,6 +205,8 @@ TLaunchOmbrelWindow::TLaunchOmbrelWindow(const std::string& settingsFile, THooks
   if (!FHooks.Terminate)
     FHooks.Terminate = [] { QCoreApplication::quit(); };
 
+  static const bool heardAsADialog = (QAccessible::installFactory(DialogAccessible), true);
+  (void)heardAsADialog;
   setObjectName(Latin1(design::FormName));
   setWindowTitle(Latin1(design::Caption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

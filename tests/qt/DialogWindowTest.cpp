@@ -5,6 +5,7 @@
 #include "tests/posix/Process.h"
 #include "tests/posix/WaylandServer.h"
 #include "tests/posix/XServer.h"
+#include "tests/qt/ScreenReaderView.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,64 @@ TEST_F(DialogWindow, ItsWindowsSayWhoTheyAre) {
     Xdotool({"key", "Return"});
     EXPECT_EQ(launcher->Wait(test::WaitLimit), dialog ? 0 : 1);
   }
+}
+
+// A session bus of the test's own (dbus-daemon), on which AT-SPI's
+// accessibility bus is started when first asked for, as on a desktop; the
+// bus and what it started end with it.
+class TSessionBus {
+public:
+  TSessionBus() {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+      return;
+    FDaemon = std::make_unique<test::TBackgroundProcess>(
+        "/usr/bin/dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--print-address=3"},
+        std::map<std::string, std::optional<std::string>>{{"DISPLAY", std::nullopt}}, pipe[1]);
+    ::close(pipe[1]);
+    char c = 0;
+    while (::read(pipe[0], &c, 1) == 1 && c != '\n')
+      FAddress += c;
+    ::close(pipe[0]);
+  }
+  const std::string& Address() const { return FAddress; }
+
+private:
+  std::unique_ptr<test::TBackgroundProcess> FDaemon;
+  std::string FAddress;
+};
+
+// What a screen reader finds of the real window through AT-SPI: a dialog
+// with the caption, each list named by its label with the text it shows as
+// its description, and the slider named by its label with its range and
+// value (a stored sensitivity of 0 shows as 1).
+TEST_F(DialogWindow, AScreenReaderFindsADialogWithNamedControlsAndTheirValues) {
+  test::WriteBytes(settings, test::SettingsFile({1280, 720, 16, 70, 44, 0, 0}));
+  const TSessionBus bus;
+  ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon did not start";
+  const test::TScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+  auto environment = Environment();
+  environment["DBUS_SESSION_BUS_ADDRESS"] = bus.Address();
+  environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+  test::TBackgroundProcess launcher(LauncherPath(), {"-options"}, environment);
+  const std::vector<test::TAccessible> seen = test::ScreenReaderView(launcher.Pid(), "Launch Tavelune!");
+  ASSERT_FALSE(seen.empty()) << "no window on the accessibility bus; " << launcher.Errors();
+  EXPECT_EQ(seen.front().Role, "dialog");
+  std::vector<std::string> lists, sliders;
+  for (const test::TAccessible& object : seen) {
+    const std::string label = object.LabelledBy.empty() ? "" : object.LabelledBy.front();
+    if (object.Role == "combo box")
+      lists.push_back(label + " = " + object.Description);
+    if (object.Role == "slider")
+      sliders.push_back(object.Name + " " + std::to_string(static_cast<int>(object.Minimum)) + ".." +
+                        std::to_string(static_cast<int>(object.Maximum)) + " = " +
+                        std::to_string(static_cast<int>(object.Current)));
+  }
+  EXPECT_EQ(lists, (std::vector<std::string>{"Screen Resolution: = 1280 X 720", "Colour Depth: = 16",
+                                             "Refresh Frequency: = 70"}));
+  EXPECT_EQ(sliders, std::vector<std::string>{"Joystick sensitivity: 1..9 = 1"});
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(launcher.Wait(test::WaitLimit), 0) << launcher.Errors();
 }
 
 // Where the dialog opens, with no window manager to place it: centred on a

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,6 +151,47 @@ TEST_F(Dialog, ControlsAreLaidOutAsDesigned) {
 // keep their designed state.
 // Whatever the desktop's font, every control has the dialog's own, and no
 // label is lower than its text.
+// A screen reader hears a dialog, each list named by its label with the
+// text it shows (after a change too), and the slider with its range.
+TEST_F(Dialog, AScreenReaderHearsADialogAndEachControlsNameAndValue) {
+  test::WriteBytes(settings, SettingsFile({1280, 720, 16, 70, 44, 5, 0}));
+  const auto window = Open();
+  const QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window.get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+  EXPECT_EQ(dialog->text(QAccessible::Name).toStdString(), "Launch Tavelune!");
+  struct Row {
+    QComboBox* list;
+    const char* name;
+    const char* value;
+  };
+  for (const Row& row : {Row{window->ScreenResolutionComboBox, "Screen Resolution:", "1280 X 720"},
+                         Row{window->ColourDepthComboBox, "Colour Depth:", "16"},
+                         Row{window->RefreshFrequencyComboBox, "Refresh Frequency:", "70"}}) {
+    const QAccessibleInterface* list = QAccessible::queryAccessibleInterface(row.list);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::ComboBox);
+    // The name is the label's (a relation, on Linux; the list's own name
+    // there is its text), and then the group box's.
+    std::string labels;
+    for (const auto& [label, relation] : list->relations(QAccessible::Label))
+      labels += (labels.empty() ? "" : ", ") + label->text(QAccessible::Name).toStdString();
+    EXPECT_EQ(labels, row.name + ", Video Options"s);
+    EXPECT_EQ(list->text(QAccessible::Description).toStdString(), row.value);
+  }
+  window->ScreenResolutionComboBox->setCurrentIndex(2);
+  EXPECT_EQ(
+      QAccessible::queryAccessibleInterface(window->ScreenResolutionComboBox)->text(QAccessible::Description).toStdString(),
+      "1024 X 768");
+  QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(window->JoysticTrackBar);
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->text(QAccessible::Name).toStdString(), "Joystick sensitivity:");
+  ASSERT_NE(slider->valueInterface(), nullptr);
+  EXPECT_EQ(slider->valueInterface()->minimumValue().toInt(), 1);
+  EXPECT_EQ(slider->valueInterface()->maximumValue().toInt(), 9);
+  EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 5);
+}
+
 TEST_F(Dialog, EveryControlHasTheDialogsFontAndNoLabelClipsItsText) {
   test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
   const QFont desktop = QApplication::font();
