@@ -32,6 +32,13 @@
 // prints a line for each top-level window: its process id, class, whether
 // it is visible, and its title (UTF-8).
 //
+//   window_probe --accessible TITLE
+//
+// prints what a screen reader gets through MSAA (oleacc) from another
+// process: "dialog=ROLE:NAME" for the dialog's client area, then for each
+// control "ID=ROLE:NAME" and, with a value, "value.ID=VALUE" (UTF-8).
+// Exit 1 when no dialog has that title.
+//
 // The probe is aware of each monitor's DPI, as the launcher is: Windows
 // gives a program that is not the coordinates scaled to 96 dpi.
 
@@ -39,6 +46,8 @@
 #include "platform/Library.h"
 
 #include <windows.h>
+
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -162,6 +171,47 @@ BOOL CALLBACK PrintWindow(HWND window, LPARAM) {
   return TRUE;
 }
 
+// What MSAA says of a window's client area: "ROLE:NAME", and its value.
+std::string Accessible(HWND window, std::string* value = nullptr) {
+  IAccessible* object = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&object))) ||
+      object == nullptr)
+    return "none";
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role{};
+  std::string text = SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4 ? std::to_string(role.lVal) : "?";
+  BSTR name = nullptr;
+  text += ":";
+  if (SUCCEEDED(object->get_accName(self, &name)) && name != nullptr)
+    text += Utf8(name);
+  ::SysFreeString(name);
+  BSTR shown = nullptr;
+  if (value != nullptr && SUCCEEDED(object->get_accValue(self, &shown)) && shown != nullptr)
+    *value = Utf8(shown);
+  ::SysFreeString(shown);
+  object->Release();
+  return text;
+}
+
+int ProbeAccessible(const wchar_t* title) {
+  const HWND dialog = ::FindWindowW(L"#32770", title);
+  if (dialog == nullptr)
+    return 1;
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::printf("dialog=%s\n", Accessible(dialog).c_str());
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    std::string value;
+    std::printf("%d=%s\n", ::GetDlgCtrlID(child), Accessible(child, &value).c_str());
+    if (!value.empty())
+      std::printf("value.%d=%s\n", ::GetDlgCtrlID(child), value.c_str());
+  }
+  ::CoUninitialize();
+  return 0;
+}
+
 std::string LongPath(const wchar_t* path) {
   std::wstring result(32768, L'\0');
   result.resize(::GetLongPathNameW(path, result.data(), static_cast<DWORD>(result.size())));
@@ -186,6 +236,8 @@ int main() {
     result = std::printf("%s\n", LongPath(arguments[2]).c_str()) > 0 ? 0 : 2;
   else if (count == 3 && std::wcscmp(arguments[1], L"--close") == 0)
     result = CloseAll(arguments[2]);
+  else if (count == 3 && std::wcscmp(arguments[1], L"--accessible") == 0)
+    result = ProbeAccessible(arguments[2]);
   else if (count == 2 && std::wcscmp(arguments[1], L"--list") == 0)
     result = ::EnumWindows(PrintWindow, 0) ? 0 : 2;
   else if (count == 2)

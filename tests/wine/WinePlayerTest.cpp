@@ -8,9 +8,10 @@
 // its known-folder lookup no application-data folder that long), the
 // KnownDLLs that Windows never looks for elsewhere, a second monitor with
 // another scale (Wine has one DPI for every window, so WM_DPICHANGED never
-// comes), and what accessibility makes of the dialog (Wine's oleacc gives no
-// object for another process's window): there, the labels' z-order that
-// Windows' accessibility names the lists and the track bar by is checked.
+// comes), and the names and roles Windows' accessibility gives a list or a
+// track bar (Wine's oleacc gives another process an object for every
+// control, but names each by its own text): there, the labels' z-order that
+// Windows names the lists and the track bar by is checked.
 
 #include "launcher/FormDesign.h"
 #include "tests/wine/WineFixture.h"
@@ -426,6 +427,39 @@ TEST_F(WineWindowIdentity, LabelsPrecedeTheControlsTheyName) {
   Press(window, {"Tab", "Tab", "Tab"});
   EXPECT_EQ(Probe().at("focus"), std::to_string(100 + design::ScreenResolutionComboBox));
   Press(window, {"shift+Tab", "shift+Tab", "shift+Tab"});
+}
+
+// What a screen reader gets through MSAA (oleacc) from another process: an
+// object for the dialog and for each control, the dialog named by its
+// caption and each label by its text. Wine's oleacc has none of Windows'
+// proxies for a class of control: every object is a plain client named by
+// its own window text, so Windows' naming of a list or the track bar by the
+// label before it is not Wine's to show; the labels' order, which that
+// naming follows, is checked above.
+TEST_F(WineWindowIdentity, AScreenReaderGetsAnObjectForTheDialogAndEachControl) {
+  Open(96);
+  const test::TProcessResult result =
+      RunWindowsProgram({Setting("WINDOW_PROBE_EXE"), "--accessible", "Launch Tavelune!"});
+  ASSERT_EQ(result.ExitCode, 0) << result.Errors;
+  std::map<std::string, std::string> names;
+  std::istringstream lines(result.Output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with('\r'))
+      line.pop_back();
+    const auto at = line.find('=');
+    const auto colon = line.find(':', at);
+    if (at != std::string::npos && colon != std::string::npos)
+      names[line.substr(0, at)] = line.substr(colon + 1);
+  }
+  EXPECT_EQ(names["dialog"], "Launch Tavelune!") << result.Output;
+  for (std::size_t i = 0; i < design::Controls.size(); ++i) {
+    SCOPED_TRACE(std::string(design::Controls[i].Name));
+    const std::string id = std::to_string(100 + i);
+    ASSERT_TRUE(names.contains(id)) << "no accessible object; " << result.Output;
+    if (design::Controls[i].Kind == design::TKind::Label) {
+      EXPECT_EQ(names[id], design::Controls[i].Text);
+    }
+  }
 }
 
 // The icons Wine hands the X server for the window (_NET_WM_ICON, which the
