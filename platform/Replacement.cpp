@@ -1,5 +1,7 @@
 #include "platform/Replacement.h"
 
+#include <algorithm>
+
 namespace platform::replacement {
 
 namespace {
@@ -22,7 +24,12 @@ std::string RandomPart() {
 bool IsTemporaryName(const std::string& found, const std::string& name) {
   const std::string prefix = "." + name + ".";
   const std::string suffix = ".tmp";
-  return found.size() > prefix.size() + suffix.size() && found.starts_with(prefix) && found.ends_with(suffix);
+  if (found.size() <= prefix.size() + suffix.size() || !found.starts_with(prefix) || !found.ends_with(suffix))
+    return false;
+  const std::string middle = found.substr(prefix.size(), found.size() - prefix.size() - suffix.size());
+  return std::all_of(middle.begin(), middle.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
 }
 
 bool TTemporaryNames::Next(std::string& path) {

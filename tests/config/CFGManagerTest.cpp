@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -137,6 +139,24 @@ TEST_F(SettingsFile, RichFileLoadsEveryField) {
   EXPECT_EQ(m.ExtraList, TStringList{"x"});
 }
 
+// A save first removes what killed saves of this file left (temporaries
+// nobody holds), and nothing else of the folder's: another file's or
+// program's temporaries and names of other shapes stay.
+TEST_F(SettingsFile, ASaveRemovesThisFilesDeadTemporariesAndNothingElse) {
+  test::WriteBytes(path, NewManagerFile);
+  std::vector<std::string> others = {"other.tmp", ".Other.cfg.a1b2c3d4.tmp", "GameCfg.cfg.a1b2c3d4.tmp",
+                                     ".GameCfg.cfg.tmp", ".GameCfg.cfg.a1b2c3d4.tmp.bak", ".GameCfg.cfg.a-b.tmp"};
+  for (const std::string& name : others)
+    test::WriteBytes(folder.File(name), "another's");
+  for (const char* dead : {".GameCfg.cfg.k1lled00.tmp", ".GameCfg.cfg.Z9.tmp"})
+    test::WriteBytes(folder.File(dead), "a killed save's");
+  TCFGManager().SaveToFile(path);
+  others.push_back("GameCfg.cfg");
+  std::sort(others.begin(), others.end());
+  EXPECT_EQ(folder.Names(), others);
+  EXPECT_EQ(test::ReadBytes(path), NewManagerFile);
+}
+
 struct RoundTripCase {
   const char* name;
   std::string input;
@@ -158,12 +178,25 @@ const std::string NegativeTextLength = Join({std::string(12, '\x01'), "\x0A\0\0\
                                              U32(0), std::string(22, '\x02'), U32(0xFFFFFFFE),
                                              std::string(9, '\x03'), U32(0)});
 
+// A text larger than any write buffer (96 KiB of every byte value), between
+// small fields on both sides: written in its place, after what came before.
+std::string LargeText() {
+  std::string text(96 << 10, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<char>(i * 7 + i / 251);
+  return text;
+}
+const std::string LargeTextFile = Join({std::string(12, '\x01'), "\x0A\0\0\0"s, U32(0), U32(0),
+                                        std::string(22, '\x02'), Counted(LargeText()), std::string(9, '\x03'),
+                                        U32(0)});
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoundTrip,
     testing::Values(
         RoundTripCase{"SmallestFile", NewManagerFile, NewManagerFile},
         RoundTripCase{"RichFile", RichFile, RichFileSaved},
         RoundTripCase{"BytesAfterTheLastItemAreDropped", RichFile + "trailing", RichFileSaved},
+        RoundTripCase{"TextLargerThanAWriteBufferInItsPlace", LargeTextFile, LargeTextFile},
         // The length -2 reads as empty and the next item follows at once.
         RoundTripCase{"NegativeTextLengthSavedAsZero", NegativeTextLength,
                       Join({std::string(12, '\x01'), "\x0A\0\0\0"s, U32(0), U32(0),
@@ -286,6 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ListTextCase{"OneLineNoBreak", "a", {"a"}},
                     ListTextCase{"CrLfEmptyLine", "a\r\n\r\nb", {"a", "", "b"}},
                     ListTextCase{"LoneLf", "a\nb", {"a", "b"}},
+                    ListTextCase{"LfLfIsAnEmptyLine", "a\n\nb\n", {"a", "", "b"}},
                     ListTextCase{"LoneCr", "a\rb\r", {"a", "b"}},
                     ListTextCase{"LfThenCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
                     ListTextCase{"CrCrIsTwoBreaks", "a\r\rb", {"a", "", "b"}},

@@ -51,4 +51,29 @@ TEST(RunReported, EveryErrorBecomesTheStandardReport) {
   }
 }
 
+// The last-resort report names the error's class: the settings file's own,
+// EOutOfMemory when memory ran out, Exception for anything else.
+TEST(DescribeException, NamesTheErrorsClass) {
+  struct Row {
+    std::function<void()> raise;
+    std::string className, message;
+  };
+  const std::vector<Row> rows = {
+      {[] { throw EReadError("Stream read error"); }, "EReadError", "Stream read error"},
+      {[] { throw std::bad_alloc(); }, "EOutOfMemory", "Out of memory"},
+      {[] { throw std::runtime_error("Done."); }, "Exception", "Done."},
+  };
+  for (const Row& row : rows) {
+    std::exception_ptr error;
+    try {
+      row.raise();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    const TErrorReport report = DescribeException(error);
+    EXPECT_EQ(report.ClassName, row.className);
+    EXPECT_EQ(report.Message, row.message);
+  }
+}
+
 } // namespace

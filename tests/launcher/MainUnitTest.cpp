@@ -103,6 +103,7 @@ struct SettingsCase {
   bool checked;
   int chooseResolution; // an index the player picks, or -1
   TSettings saved;      // after Close
+  int setChecked = -1;  // the check box as the player leaves it: 0, 1, or -1 as shown
 };
 
 class FormSettings : public Form, public testing::WithParamInterface<SettingsCase> {};
@@ -118,6 +119,8 @@ TEST_P(FormSettings, AreShownAndWrittenBackOnClose) {
   EXPECT_EQ(runLauncher.Checked(), c.checked);
   if (c.chooseResolution >= 0)
     resolution.SetItemIndex(c.chooseResolution);
+  if (c.setChecked >= 0)
+    runLauncher.SetChecked(c.setChecked == 1);
   RunHandler(&TLaunchOmbrelForm::CloseButtonClick);
   EXPECT_EQ(application.Terminations, 1);
   EXPECT_EQ(test::ReadBytes(settings), SettingsFile(c.stored)) << "Close alone writes nothing";
@@ -142,7 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"JoystickTwelveShowsAndSavesNine", {640, 480, 8, 85, 30, 12, 0}, 0, "8", "85",
                      9, false, -1, {640, 480, 8, 85, 30, 9, 0}},
         SettingsCase{"FlagFiveIsCheckedAndSavedAsOne", {640, 480, 8, 72, 30, 4, 5}, 0, "8", "72", 4,
-                     true, -1, {640, 480, 8, 72, 30, 4, 1}}),
+                     true, -1, {640, 480, 8, 72, 30, 4, 1}},
+        SettingsCase{"FlagFiveUncheckedIsSavedAsZero", {640, 480, 8, 72, 30, 4, 5}, 0, "8", "72", 4,
+                     true, -1, {640, 480, 8, 72, 30, 4, 0}, 0},
+        SettingsCase{"FlagZeroCheckedIsSavedAsOne", {640, 480, 8, 72, 30, 4, 0}, 0, "8", "72", 4,
+                     false, -1, {640, 480, 8, 72, 30, 4, 1}, 1}),
     test::CaseName());
 
 TEST_F(Form, LaunchSavesOnceStartsTheGameAndSwitchesOffTheLastSave) {
