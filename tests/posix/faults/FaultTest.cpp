@@ -72,6 +72,67 @@ TEST_F(Faults, AKilledSaveNeverCostsTheFile) {
   EXPECT_EQ(Temporaries(), std::vector<std::string>{}) << "a later save leaves none behind";
 }
 
+// Writes that take fewer bytes than asked (each at most half) are gone on
+// with where they stopped: the saved file is whole, through the temporary as
+// through a rewrite in place (in a folder that only root may write, for the
+// unprivileged user, the file being theirs).
+TEST_F(Faults, ShortWritesStillSaveTheWholeFile) {
+  Save(3);
+  FaultContent(2).SaveToFile(folder.File("expected"));
+  const std::string expected = test::ReadBytes(folder.File("expected"));
+  fs::remove(folder.File("expected"));
+  // The sanitizers' runtime comes first in the program, the preload before it.
+  const std::map<std::string, std::optional<std::string>> preloaded = {
+      {"LD_PRELOAD", SHORT_WRITES}, {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"}};
+  const test::TProcessResult result = test::RunProgram(Tool, {"save", file, "2"}, preloaded);
+  ASSERT_EQ(result.ExitCode, 0) << result.Errors;
+  EXPECT_TRUE(test::ReadBytes(file) == expected) << test::ReadBytes(file).size() << " bytes, not " << expected.size();
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  if (::geteuid() != 0)
+    return;
+  Save(3);
+  ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  const test::TProcessResult inPlace = test::RunProgram(
+      "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", Tool, "save", file, "2"}, preloaded);
+  if (inPlace.Errors.find("setpriv") != std::string::npos)
+    GTEST_SKIP() << "cannot run as nobody here: " << inPlace.Errors;
+  ASSERT_EQ(inPlace.ExitCode, 0) << inPlace.Errors;
+  EXPECT_TRUE(test::ReadBytes(file) == expected) << test::ReadBytes(file).size() << " bytes, not " << expected.size();
+}
+
+// What a power cut may keep of a save: the system keeps the temporary's data
+// once it is synced, the rename once the folder is. So the data is synced
+// (after its last write) before the rename, and the folder after it.
+TEST_F(Faults, ASaveSyncsItsDataBeforeTheRenameAndTheFolderAfter) {
+  Save(1);
+  const std::string log = folder.File("trace.log");
+  const test::TProcessResult traced = test::RunProgram(
+      "/usr/bin/strace", {"-f", "-qq", "-y", "-o", log, "-e", "trace=write,fsync,fdatasync,rename,renameat,renameat2",
+                          Tool, "save", file, "2"},
+      {{"ASAN_OPTIONS", "detect_leaks=0"}});
+  ASSERT_EQ(traced.ExitCode, 0) << traced.Errors;
+  const std::string temporary = R"(<)" + folder.Folder() + R"(\.GameCfg\.cfg\.[a-z0-9]+\.tmp>)";
+  const std::regex write("write\\(\\d+" + temporary), sync("f(data)?sync\\(\\d+" + temporary),
+      rename("rename(at2?)?\\(.*GameCfg\\.cfg\\.[a-z0-9]+\\.tmp.*GameCfg\\.cfg\""),
+      folderSync("f(data)?sync\\(\\d+<" + folder.Path().string() + ">\\)");
+  std::string steps;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, write))
+      steps += steps.ends_with("write ") ? "" : "write ";
+    else if (std::regex_search(line, sync))
+      steps += "sync ";
+    else if (std::regex_search(line, rename))
+      steps += "rename ";
+    else if (std::regex_search(line, folderSync))
+      steps += "folder-sync ";
+  }
+  fs::remove(log);
+  EXPECT_EQ(steps, "write sync rename folder-sync ");
+  EXPECT_EQ(LoadedVariant(), 2);
+}
+
 TEST_F(Faults, TwoSaversAndAReaderAtOnce) {
   Save(3);
   test::TBackgroundProcess first(Tool, {"save-count", file, "3", "150"}, {});
@@ -315,7 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PermissionCase{"AnotherUsersFileTheUserMayWrite", true, 0777, 0, 65534, 0664, true},
                     // A replacement made by root, given back to the file's owner.
                     PermissionCase{"RootSavesAUsersFile", false, 0755, 65534, 65534, 0640, true},
-                    PermissionCase{"RootSavesASetGroupFile", false, 0755, 65534, 65534, 02640, true}),
+                    PermissionCase{"RootSavesASetGroupFile", false, 0755, 65534, 65534, 02640, true},
+                    // A group unlike the owner's (a household's shared group, say) stays.
+                    PermissionCase{"RootSavesAFileOfASharedGroup", false, 0755, 65534, 100, 0660, true}),
     test::CaseName());
 
 } // namespace
