@@ -269,6 +269,12 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     "Cannot show the options: no display is available \\(QT_QPA_PLATFORM is "
                     "\"offscreen\": \"offscreen\" shows nothing on a screen\\)\\.\n"},
+        DisplayCase{"MinimalWithADisplay",
+                    {{"QT_QPA_PLATFORM", "minimal"}, {"DISPLAY", ":4711"}},
+                    {"-options"},
+                    1,
+                    "Cannot show the options: no display is available \\(QT_QPA_PLATFORM is "
+                    "\"minimal\": \"minimal\" shows nothing on a screen\\)\\.\n"},
         DisplayCase{"UnknownPlatform",
                     {{"QT_QPA_PLATFORM", "nosuch"}, {"DISPLAY", ":4711"}},
                     {"-options"},
@@ -339,6 +345,29 @@ INSTANTIATE_TEST_SUITE_P(
                                "the Wine program \"/opt/wine/bin/wine\" cannot be started: No such file or "
                                "directory (to install Wine: apt install wine)"}),
     test::CaseName());
+
+// PATH's relative entries (empty, ".", "bin") stand for the working folder,
+// where anything may wait: a wine planted there is never run, and the
+// launcher says that Wine is not installed.
+TEST_F(WindowsGame, AWinePlantedInTheWorkingFolderIsNeverRun) {
+  fs::create_directories(prefixSettings.parent_path());
+  test::WriteBytes(prefixSettings.string(), WithFlag(0));
+  const fs::path work = root.Path() / "work";
+  fs::create_directories(work / "bin");
+  for (const fs::path& planted : {work / "wine", work / "bin" / "wine"}) {
+    test::WriteBytes(planted.string(), "#!/bin/sh\ntouch \"$0.ran\"\n");
+    fs::permissions(planted, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  auto environment = Environment();
+  environment["WINE"] = std::nullopt;
+  environment["PATH"] = ":.:bin:/nowhere";
+  const test::TProcessResult result =
+      test::RunProgram("/bin/sh", {"-c", "cd \"$1\" && exec \"$0\"", LauncherPath(), work.string()}, environment);
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_TRUE(result.Errors.ends_with("Wine is not installed (to install it: apt install wine)\n")) << result.Errors;
+  EXPECT_FALSE(fs::exists(work / "wine.ran")) << "the wine in the working folder ran";
+  EXPECT_FALSE(fs::exists(work / "bin" / "wine.ran")) << "the wine in the working folder's bin ran";
+}
 
 // Wine makes the prefix at its first start. Before that the launcher looks
 // for the settings where the game will keep them, and makes nothing.
