@@ -221,6 +221,7 @@ struct DisplayCase {
   std::vector<std::string> arguments;
   int exitCode;
   const char* errors; // a regular expression; %s stands for the game's path
+  bool noSettings = false; // the settings file is missing: the last-resort report
 };
 
 class Display : public GameInstall, public testing::WithParamInterface<DisplayCase> {};
@@ -232,7 +233,8 @@ class Display : public GameInstall, public testing::WithParamInterface<DisplayCa
 // for a box nobody can see.
 TEST_P(Display, IsOneLineAndTheExitCodeOfThePath) {
   const DisplayCase& c = GetParam();
-  test::WriteBytes(settings, WithFlag(0));
+  if (!c.noSettings)
+    test::WriteBytes(settings, WithFlag(0));
   fs::remove(game / "Ombrel.exe");
   auto environment = Environment(std::nullopt);
   for (const auto& [name, value] : c.environment)
@@ -243,7 +245,10 @@ TEST_P(Display, IsOneLineAndTheExitCodeOfThePath) {
   if (const auto at = errors.find("%s"); at != std::string::npos)
     errors.replace(at, 2, std::regex_replace(GameFolder() + "Ombrel.exe", std::regex("[.]"), "[.]"));
   EXPECT_TRUE(std::regex_match(result.Errors, std::regex(errors))) << result.Errors;
-  EXPECT_EQ(test::ReadBytes(settings), WithFlag(0));
+  if (c.noSettings)
+    EXPECT_FALSE(fs::exists(settings));
+  else
+    EXPECT_EQ(test::ReadBytes(settings), WithFlag(0));
 }
 
 const std::string GameMissing = "Cannot start \"%s\"\\. No such file or directory\n";
@@ -290,7 +295,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     0,
                     "Cannot start \"%s\"\\. No such file or directory\n"
-                    "Cannot show the message box: the window system cannot be started \\(.*nosuch.*\\)\\.\n"}),
+                    "Cannot show the message box: the window system cannot be started \\(.*nosuch.*\\)\\.\n"},
+        // The settings file cannot be read: the last-resort report, whose box
+        // cannot be shown, and still the exit code 1.
+        DisplayCase{"UnknownPlatformForTheLastResort",
+                    {{"QT_QPA_PLATFORM", "nosuch"}, {"DISPLAY", ":4711"}},
+                    {},
+                    1,
+                    "Exception EFOpenError in module Launcher at [0-9A-F]{8}\\.\n"
+                    "Cannot open file \"[^\"]*GameCfg\\.cfg\"\\. No such file or directory\\.\n"
+                    "Cannot show the message box: the window system cannot be started \\(.*nosuch.*\\)\\.\n",
+                    true}),
     test::CaseName());
 
 // A Windows game (a file that begins as one: Wine is never reached here)
