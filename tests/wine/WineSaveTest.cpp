@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -116,6 +119,52 @@ TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
   // Kills that never land inside a save would prove nothing.
   EXPECT_GT(interrupted, 0) << "no kill landed inside a save";
   EXPECT_GT(news, 0);
+}
+
+// What a power cut may keep of a save on Windows: the temporary's data once
+// it is flushed to the disk, and the rename, which is written through. So
+// the data is flushed, after its last write, before the rename. Seen below
+// the program's own file code: strace shows Wine's writes and syncs of the
+// temporary, and the relay trace's line for MoveFileExW, which the program
+// writes on standard error as it makes the call, in their order. (Wine's
+// server makes the rename itself; what Windows' disk cache does is
+// Windows' own, which Wine cannot show.)
+using WineSaveOrder = WineSaves;
+
+TEST_F(WineSaveOrder, FlushesTheDataBeforeTheRename) {
+  const std::string debugKey = "HKCU\\Software\\Wine\\Debug";
+  ASSERT_TRUE(Registry({"add", debugKey, "/v", "RelayInclude", "/t", "REG_SZ", "/d", "kernel32.MoveFileExW", "/f"}));
+  test::WriteBytes(settings.string(), Stored);
+  const fs::path log = root.Path() / "trace.log";
+  auto launcher = std::make_unique<test::TBackgroundProcess>(
+      "/usr/bin/env",
+      std::vector<std::string>{"-C", work.string(), "/usr/bin/strace", "-f", "-qq", "-y", "-s", "64", "-o",
+                               log.string(), "-e", "trace=write,pwrite64,writev,fsync,fdatasync", Setting("WINE_RUN"),
+                               (game / "Launcher.exe").string(), "-options"},
+      Environment({{"WINEDEBUG", "+relay"}}));
+  const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
+  if (!window.empty())
+    Press(window, {"Return"});
+  const int exitCode = launcher->Wait(Patience());
+  EXPECT_TRUE(Registry({"delete", debugKey, "/v", "RelayInclude", "/f"}));
+  ASSERT_FALSE(window.empty()) << "no dialog";
+  ASSERT_EQ(exitCode, 0) << launcher->Errors();
+  EXPECT_EQ(test::ReadBytes(settings.string()), Saved);
+
+  const std::string temporary = R"(<[^>]*/\.GameCfg\.cfg\.[a-z0-9]+\.tmp>)";
+  const std::regex write("(write|pwrite64|writev)\\(\\d+" + temporary), sync("f(data)?sync\\(\\d+" + temporary),
+      rename(R"(write\(2<[^>]*>, "[0-9a-f]+:Call KERNEL32\.MoveFileExW)");
+  std::string steps;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, write))
+      steps += steps.ends_with("write ") ? "" : "write ";
+    else if (std::regex_search(line, sync))
+      steps += "sync ";
+    else if (std::regex_search(line, rename))
+      steps += "rename ";
+  }
+  EXPECT_EQ(steps, "write sync rename ");
 }
 
 using WineSaveTogether = WineSaves;
