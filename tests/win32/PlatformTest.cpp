@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -476,14 +478,103 @@ TEST_F(Win32Files, AScannerWatchingTheFolderNeverCatchesTheTemporary) {
 }
 
 // The saved file keeps what the player or the game set on the old one.
+// Hidden, system and archive, and "not content-indexed" where the system
+// keeps it when it is set: Windows does; Wine 8 drops it, so under Wine
+// only the other three are shown.
 TEST_F(Win32Files, ASavedFileKeepsItsAttributes) {
   constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-  ASSERT_TRUE(::SetFileAttributesW(LongForm(settings).c_str(), Kept));
-  ASSERT_EQ(::GetFileAttributesW(LongForm(settings).c_str()) & Kept, Kept) << "this file system keeps no attributes";
+  constexpr DWORD NotIndexed = FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  ASSERT_TRUE(::SetFileAttributesW(LongForm(settings).c_str(), Kept | NotIndexed));
+  const DWORD set = ::GetFileAttributesW(LongForm(settings).c_str()) & (Kept | NotIndexed);
+  ASSERT_EQ(set & Kept, Kept) << "this file system keeps no attributes";
+  if ((set & NotIndexed) == 0)
+    std::printf("  this system dropped \"not content-indexed\" as it was set: not checked here\n");
   Changed().SaveToFile(settings);
-  EXPECT_EQ(::GetFileAttributesW(LongForm(settings).c_str()) & Kept, Kept);
+  EXPECT_EQ(::GetFileAttributesW(LongForm(settings).c_str()) & (Kept | NotIndexed), set);
   EXPECT_EQ(test::ReadBytes(settings), test::SettingsFile({1280, 720, 16, 60, 44, 5, 0}));
   ::SetFileAttributesW(LongForm(settings).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A system whose WriteFile takes fewer bytes than asked (at most half, as a
+// network share or a filter driver may): while the object lives, this
+// program's import of kernel32's WriteFile, which the platform's write loop
+// calls, points at a wrapper that writes half and counts.
+class TShortWrites {
+public:
+  TShortWrites() : FSlot(ImportSlot("WriteFile")) {
+    if (FSlot != nullptr) {
+      Real = reinterpret_cast<TWriteFile>(*FSlot);
+      Point(reinterpret_cast<void*>(&HalfWrite));
+    }
+  }
+  ~TShortWrites() {
+    if (FSlot != nullptr)
+      Point(reinterpret_cast<void*>(Real));
+  }
+  TShortWrites(const TShortWrites&) = delete;
+  TShortWrites& operator=(const TShortWrites&) = delete;
+  bool Installed() const { return FSlot != nullptr; }
+  static inline std::atomic<int> Shortened = 0;
+
+private:
+  using TWriteFile = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  static inline TWriteFile Real = nullptr;
+
+  static BOOL WINAPI HalfWrite(HANDLE file, LPCVOID data, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
+    if (count > 1 && ::GetFileType(file) == FILE_TYPE_DISK) {
+      count /= 2;
+      ++Shortened;
+    }
+    return Real(file, data, count, written, overlapped);
+  }
+
+  // The import address table's slot of kernel32's function name in this program.
+  static void** ImportSlot(const char* name) {
+    auto* base = reinterpret_cast<unsigned char*>(::GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         library->Name != 0; ++library) {
+      if (::lstrcmpiA(reinterpret_cast<const char*>(base + library->Name), "kernel32.dll") != 0)
+        continue;
+      auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+      for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+          continue;
+        const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) == 0)
+          return reinterpret_cast<void**>(&slots->u1.Function);
+      }
+    }
+    return nullptr;
+  }
+
+  void Point(void* function) {
+    DWORD previous = 0;
+    ::VirtualProtect(FSlot, sizeof *FSlot, PAGE_READWRITE, &previous);
+    *FSlot = function;
+    ::VirtualProtect(FSlot, sizeof *FSlot, previous, &previous);
+  }
+
+  void** FSlot;
+};
+
+// The save's write loop goes on where a short write stopped: the file is
+// whole, a large text and all.
+TEST_F(Win32Files, ShortWritesStillSaveTheWholeFile) {
+  TCFGManager config = Changed();
+  config.ExtraText = std::string(100 << 10, 'x');
+  config.SaveToFile(folder.File("expected"));
+  const std::string expected = test::ReadBytes(folder.File("expected"));
+  {
+    const TShortWrites shortWrites;
+    ASSERT_TRUE(shortWrites.Installed()) << "this program does not import WriteFile";
+    config.SaveToFile(settings);
+  }
+  EXPECT_GT(TShortWrites::Shortened.load(), 1);
+  EXPECT_TRUE(test::ReadBytes(settings) == expected) << test::ReadBytes(settings).size() << " bytes, not " << expected.size();
 }
 
 // Saves killed part-way leave a temporary each; the next save removes them
