@@ -6,13 +6,12 @@
 // what the disk holds after a power cut depends on Windows' cache, which no
 // test here reaches.
 
+#include "tests/posix/TraceSteps.h"
 #include "tests/wine/WineFixture.h"
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <regex>
 #include <thread>
 
@@ -152,18 +151,10 @@ TEST_F(WineSaveOrder, FlushesTheDataBeforeTheRename) {
   EXPECT_EQ(test::ReadBytes(settings.string()), Saved);
 
   const std::string temporary = R"(<[^>]*/\.GameCfg\.cfg\.[a-z0-9]+\.tmp>)";
-  const std::regex write("(write|pwrite64|writev)\\(\\d+" + temporary), sync("f(data)?sync\\(\\d+" + temporary),
-      rename(R"(write\(2<[^>]*>, "[0-9a-f]+:Call KERNEL32\.MoveFileExW)");
-  std::string steps;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (std::regex_search(line, write))
-      steps += steps.ends_with("write ") ? "" : "write ";
-    else if (std::regex_search(line, sync))
-      steps += "sync ";
-    else if (std::regex_search(line, rename))
-      steps += "rename ";
-  }
+  const std::string steps = test::TraceSteps(
+      log.string(), {{std::regex("(write|pwrite64|writev)\\(\\d+" + temporary), "write"},
+                     {std::regex("f(data)?sync\\(\\d+" + temporary), "sync"},
+                     {std::regex(R"(write\(2<[^>]*>, "[0-9a-f]+:Call KERNEL32\.MoveFileExW)"), "rename"}});
   EXPECT_EQ(steps, "write sync rename ");
 }
 

@@ -4,6 +4,7 @@
 
 #include "tests/posix/faults/FaultContent.h"
 #include "tests/posix/Process.h"
+#include "tests/posix/TraceSteps.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,21 +114,11 @@ TEST_F(Faults, ASaveSyncsItsDataBeforeTheRenameAndTheFolderAfter) {
       {{"ASAN_OPTIONS", "detect_leaks=0"}});
   ASSERT_EQ(traced.ExitCode, 0) << traced.Errors;
   const std::string temporary = R"(<)" + folder.Folder() + R"(\.GameCfg\.cfg\.[a-z0-9]+\.tmp>)";
-  const std::regex write("write\\(\\d+" + temporary), sync("f(data)?sync\\(\\d+" + temporary),
-      rename("rename(at2?)?\\(.*GameCfg\\.cfg\\.[a-z0-9]+\\.tmp.*GameCfg\\.cfg\""),
-      folderSync("f(data)?sync\\(\\d+<" + folder.Path().string() + ">\\)");
-  std::string steps;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (std::regex_search(line, write))
-      steps += steps.ends_with("write ") ? "" : "write ";
-    else if (std::regex_search(line, sync))
-      steps += "sync ";
-    else if (std::regex_search(line, rename))
-      steps += "rename ";
-    else if (std::regex_search(line, folderSync))
-      steps += "folder-sync ";
-  }
+  const std::string steps = test::TraceSteps(
+      log, {{std::regex("write\\(\\d+" + temporary), "write"},
+            {std::regex("f(data)?sync\\(\\d+" + temporary), "sync"},
+            {std::regex("rename(at2?)?\\(.*GameCfg\\.cfg\\.[a-z0-9]+\\.tmp.*GameCfg\\.cfg\""), "rename"},
+            {std::regex("f(data)?sync\\(\\d+<" + folder.Path().string() + ">\\)"), "folder-sync"}});
   fs::remove(log);
   EXPECT_EQ(steps, "write sync rename folder-sync ");
   EXPECT_EQ(LoadedVariant(), 2);
