@@ -9,6 +9,7 @@
 #include "tests/posix/TraceSteps.h"
 #include "tests/wine/WineFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <random>
@@ -74,35 +75,63 @@ using WineSaveKills = WineSaves;
 // it was asked to close. The file is always the old content or the new, and
 // there is never more than one temporary beside it.
 TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
+  using Clock = std::chrono::steady_clock;
+  // A dialog asked to close, once its save's temporary has appeared (or the
+  // launcher has ended, should the save have come and gone between two
+  // looks): the moment the delays count from. Under the emulator a probe's
+  // start outlasts the save: Enter on Close instead.
+  const auto closing = [this]() -> std::unique_ptr<test::TBackgroundProcess> {
+    test::WriteBytes(settings.string(), Old);
+    auto launcher = Start({"-options"});
+    const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
+    if (window.empty()) {
+      ADD_FAILURE() << "no dialog; " << launcher->Errors();
+      return nullptr;
+    }
+    if (!Emulated()) {
+      if (!CloseDialogs({launcher.get()}))
+        return nullptr;
+    } else {
+      Press(window, {});
+      Xdotool({"key", "Return"});
+    }
+    const auto deadline = Clock::now() + std::chrono::duration<double>(Patience());
+    while (Temporaries() == 0 && launcher->Wait(0) == -1 && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return launcher;
+  };
+  // How long a save takes on this machine now, from its temporary's
+  // appearing to its rename: the kills are spread over three times the
+  // longer of two saves, so that on a fast machine and a busy one alike some
+  // land inside the save and most after it.
+  int span = 2;
+  for (int calibration = 0; calibration < 2; ++calibration) {
+    const auto launcher = closing();
+    ASSERT_TRUE(launcher);
+    const auto from = Clock::now();
+    const auto deadline = from + std::chrono::duration<double>(Patience());
+    while (Temporaries() > 0 && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
+    span = std::max(span, 3 * static_cast<int>(took));
+    ASSERT_EQ(launcher->Wait(Patience()), 0) << launcher->Errors();
+    ASSERT_EQ(test::ReadBytes(settings.string()), New);
+  }
   // The delays follow from one number, given with every failure so that a
   // failing series can be run again.
   const unsigned int series = std::random_device()();
   std::mt19937 random(series);
-  // Up to 60 ms, about the time a save takes; under the emulator up to 30 ms
-  // from the moment the save's temporary appears.
-  std::uniform_int_distribution<int> delay(0, Emulated() ? 30 : 60);
+  std::uniform_int_distribution<int> delay(0, span);
   // Fewer rounds where every start is emulated (WINE_SAVE_KILLS).
   const int rounds = Setting("WINE_SAVE_KILLS").empty() ? 100 : std::stoi(Setting("WINE_SAVE_KILLS"));
   int olds = 0;
   int news = 0;
   int interrupted = 0;
   for (int round = 0; round < rounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round) + " of delay series " + std::to_string(series));
-    test::WriteBytes(settings.string(), Old);
-    auto launcher = Start({"-options"});
-    const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
-    ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
-    if (!Emulated()) {
-      ASSERT_TRUE(CloseDialogs({launcher.get()}));
-    } else {
-      // Under the emulator a probe's start outlasts the save: Enter on
-      // Close instead, and the delay counts from the save's temporary.
-      Press(window, {});
-      Xdotool({"key", "Return"});
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds(1));
-      while (Temporaries() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    SCOPED_TRACE("round " + std::to_string(round) + " of delay series " + std::to_string(series) + ", delays up to " +
+                 std::to_string(span) + " ms");
+    const auto launcher = closing();
+    ASSERT_TRUE(launcher);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
     launcher->Kill(SIGKILL);
     const std::string bytes = test::ReadBytes(settings.string());
@@ -113,8 +142,9 @@ TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
     EXPECT_LE(temporaries, 1);
     interrupted += temporaries;
   }
-  std::printf("  %d kills: %d left the old file, %d the new, %d a temporary of the save they interrupted\n", rounds,
-              olds, news, interrupted);
+  std::printf("  %d kills, delays up to %d ms: %d left the old file, %d the new, %d a temporary of the save they "
+              "interrupted\n",
+              rounds, span, olds, news, interrupted);
   // Kills that never land inside a save would prove nothing.
   EXPECT_GT(interrupted, 0) << "no kill landed inside a save";
   EXPECT_GT(news, 0);
