@@ -53,10 +53,9 @@ std::string ProcLine(const std::filesystem::path& file) {
   return line;
 }
 
-// What a program that did not end is doing: for it and every process beneath
-// it, each thread's name, state, the kernel function it waits in and the
-// system call it is in, so that a hang names its place.
-std::string Snapshot(pid_t root) {
+} // namespace
+
+std::string Snapshot(int root) {
   namespace fs = std::filesystem;
   std::map<pid_t, std::vector<pid_t>> children;
   std::error_code error;
@@ -88,8 +87,6 @@ std::string Snapshot(pid_t root) {
   }
   return text;
 }
-
-} // namespace
 
 TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::map<std::string, std::optional<std::string>>& environment,

@@ -16,6 +16,11 @@ struct TProcessResult {
   std::string Errors;
 };
 
+// What a program that did not end is doing: for it and every process beneath
+// it, each thread's name, state, the kernel function it waits in and the
+// system call it is in, so that a hang names its place.
+std::string Snapshot(int pid);
+
 // Runs program with arguments; environment entries map to a value or, with
 // nullopt, are removed. Kills it after timeoutSeconds.
 TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,

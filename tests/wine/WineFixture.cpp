@@ -168,7 +168,8 @@ std::string WineTest::WaitForWindow(int pid, const std::string& title) const {
     search.insert(search.begin() + 1, {"--pid", std::to_string(pid)});
   const std::string window = test::SearchWindow(search, Environment(), Patience());
   if (window.empty())
-    std::fprintf(stderr, "no window %s\n", title.c_str());
+    std::fprintf(stderr, "no window %s; the process then:\n%s", title.c_str(),
+                 pid > 0 ? test::Snapshot(pid).c_str() : "  (any)\n");
   return window;
 }
 
