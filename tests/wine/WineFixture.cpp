@@ -81,7 +81,7 @@ namespace {
 
 void EndWineOfThePrefixes() {
   EndWine(TPrefix::Tests());
-  // The x86 build has no player's prefix.
+  // Only the suites that run in the player's prefix are given it.
   if (!TPrefix::Player().Folder.empty())
     EndWine(TPrefix::Player());
 }
