@@ -1,12 +1,14 @@
+// The file primitives on Windows, over kernel32's handles. Paths are UTF-8
+// and converted here; one that is not UTF-8 names no file.
+
 // rand_s: the C runtime's cryptographic random numbers, with no DLL of its
 // own to load. It is declared only when asked for before the first include.
 #define _CRT_RAND_S
 #include <stdlib.h>
 
+#include "platform/FilePrimitives.h"
 #include "platform/Files.h"
 
-#include "platform/Replacement.h"
-#include "platform/win32/Win32Error.h"
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
@@ -15,48 +17,22 @@
 
 namespace platform {
 
+namespace primitives {
+
 namespace {
 
 // ReadFile and WriteFile take 32-bit counts.
 constexpr std::size_t MaxTransfer = 1u << 30;
 
-// A virus scanner, an indexer, a second launcher or the game may hold the
-// settings file or the new temporary for a moment. Such a hold is waited
-// out, with a growing pause, for about two seconds in all: long enough for
-// a scanner's look at a small file, short enough that a player who pressed
-// Launch! still sees the game start at once when nothing holds it.
-constexpr DWORD FirstPauseMs = 10;
-constexpr DWORD LongestPauseMs = 250;
-constexpr DWORD HoldWaitMs = 2000;
+// The attributes a replacement keeps; read-only is refused before, and the
+// others (compressed, encrypted, ...) belong to the file system's storage.
+constexpr DWORD KeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Whether a failure may be another program's passing hold on the file.
-bool HeldByAnother(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION; }
-
-// Tries attempt on the file at path until it succeeds or fails otherwise
-// than by a hold, or the wait is over; returns 0 or the last failure's code.
-// A folder where the file should be is refused as a hold would be, and is no
-// hold.
-template <class Attempt> DWORD WaitingOutHolds(const std::wstring& path, Attempt attempt) {
-  DWORD waited = 0;
-  DWORD pause = FirstPauseMs;
-  for (;;) {
-    if (attempt())
-      return 0;
-    const DWORD code = ::GetLastError();
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (!HeldByAnother(code) || folder || waited >= HoldWaitMs)
-      return code;
-    ::Sleep(pause);
-    waited += pause;
-    pause = std::min(pause * 2, LongestPauseMs);
-  }
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
+TCode Code(DWORD value) noexcept { return TCode{value}; }
+TCode LastCode() noexcept { return Code(::GetLastError()); }
+HANDLE Handle(THandle handle) noexcept { return reinterpret_cast<HANDLE>(handle); }
+THandle Handle(HANDLE handle) noexcept { return reinterpret_cast<THandle>(handle); }
 
 // A path the program made from one that converted already: it converts too.
 std::wstring Wide(const std::string& path) {
@@ -65,16 +41,40 @@ std::wstring Wide(const std::string& path) {
   return wide;
 }
 
-// The file a symbolic link at path leads to; path itself otherwise.
-std::string ResolveLinks(const std::string& path) {
-  const std::wstring wide = Wide(path);
+// Converts path, or gives the code of one that is not UTF-8.
+TCode Convert(const std::string& path, std::wstring& wide) {
+  return SystemPath(path, wide) ? TCode{} : Code(ERROR_NO_UNICODE_TRANSLATION);
+}
+
+} // namespace
+
+std::string Reason(TCode code) { return code.Text != nullptr ? code.Text : SystemText(code.Value); }
+TCode NoMemory() noexcept { return Code(ERROR_NOT_ENOUGH_MEMORY); }
+
+bool IsTaken(TCode code) noexcept { return code.Value == ERROR_FILE_EXISTS; }
+
+bool IsHeld(TCode code) noexcept {
+  return code.Value == ERROR_SHARING_VIOLATION || code.Value == ERROR_ACCESS_DENIED ||
+         code.Value == ERROR_LOCK_VIOLATION;
+}
+
+bool AllowsInPlace(TStep, TCode) noexcept { return false; }
+
+bool IsSeparator(char c) noexcept { return c == '\\' || c == '/' || c == ':'; }
+
+// The file a symbolic link at path leads to; path itself when it is none or
+// cannot be followed.
+TCode ResolveLinks(std::string& path) {
+  std::wstring wide;
+  if (const TCode code = Convert(path, wide))
+    return code;
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-    return path;
+    return {};
   const HANDLE file = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE)
-    return path;
+    return {};
   std::wstring target(MAX_PATH, L'\0');
   DWORD length = ::GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -85,272 +85,157 @@ std::string ResolveLinks(const std::string& path) {
   }
   ::CloseHandle(file);
   if (length == 0 || length >= target.size())
-    return path;
+    return {};
   target.resize(length);
-  return ProgramPath(target);
-}
-
-// The attributes a replacement keeps; read-only is refused before, and the
-// others (compressed, encrypted, ...) belong to the file system's storage.
-constexpr DWORD KeptAttributes =
-    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-class TWin32InputFile final : public TInputFile {
-public:
-  TWin32InputFile(HANDLE handle, std::uint64_t size, std::string path)
-      : FHandle(handle), FSize(size), FPath(std::move(path)) {}
-  ~TWin32InputFile() override { ::CloseHandle(FHandle); }
-  TWin32InputFile(const TWin32InputFile&) = delete;
-  TWin32InputFile& operator=(const TWin32InputFile&) = delete;
-
-  std::uint64_t Size() const noexcept override { return FSize; }
-
-  TSystemError Read(void* buffer, std::size_t count, std::size_t& got) override {
-    DWORD read = 0;
-    if (!::ReadFile(FHandle, buffer, static_cast<DWORD>(std::min(count, MaxTransfer)), &read, nullptr))
-      return LastWin32Error(ReadFileAction, FPath);
-    got = read;
-    return {};
-  }
-
-  TSystemError Skip(std::uint64_t count) override {
-    LARGE_INTEGER distance{};
-    distance.QuadPart = static_cast<LONGLONG>(count);
-    if (!::SetFilePointerEx(FHandle, distance, nullptr, FILE_CURRENT))
-      return LastWin32Error(ReadFileAction, FPath);
-    return {};
-  }
-
-private:
-  HANDLE FHandle;
-  std::uint64_t FSize;
-  std::string FPath; // for messages
-};
-
-class TWin32Replacement final : public TFileReplacement {
-public:
-  ~TWin32Replacement() override { Discard(); }
-
-  TSystemError Begin(const std::string& path);
-  TSystemError KeepAttributes() override;
-  TSystemError Write(const void* data, std::size_t count) override;
-  TSystemError Flush() override;
-  TSystemError Close() override;
-  TSystemError Install() override;
-
-private:
-  void Discard() noexcept;
-  // The error of a failed step, the save given up.
-  TSystemError Failed(const char* action, const std::string& subject, DWORD code);
-
-  HANDLE FHandle = INVALID_HANDLE_VALUE;
-  HANDLE FLockHandle = INVALID_HANDLE_VALUE; // marks the temporary in use until the save ends
-  std::string FPath;                         // as the caller named it, for messages
-  std::string FTargetPath;                   // the file that is replaced, links followed
-  std::string FTemporaryPath;
-  DWORD FOldAttributes = INVALID_FILE_ATTRIBUTES;
-};
-
-void TWin32Replacement::Discard() noexcept {
-  if (FHandle != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(FHandle);
-    FHandle = INVALID_HANDLE_VALUE;
-  }
-  if (!FTemporaryPath.empty()) {
-    ::DeleteFileW(Wide(FTemporaryPath).c_str());
-    FTemporaryPath.clear();
-  }
-  if (FLockHandle != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(FLockHandle);
-    FLockHandle = INVALID_HANDLE_VALUE;
-  }
-}
-
-TSystemError TWin32Replacement::Failed(const char* action, const std::string& subject, DWORD code) {
-  Discard();
-  return Win32Error(action, subject, code);
-}
-
-TSystemError TWin32Replacement::Begin(const std::string& path) {
-  FPath = path;
-  std::wstring wide;
-  if (const TSystemError error = ToSystemPath(CreateFileAction, path, wide))
-    return error;
-  FTargetPath = ResolveLinks(path);
-  const std::wstring target = Wide(FTargetPath);
-
-  FOldAttributes = ::GetFileAttributesW(target.c_str());
-  const bool replacing = FOldAttributes != INVALID_FILE_ATTRIBUTES;
-  // A folder, or a read-only file, which writing in place would refuse. (The
-  // attribute is checked itself: Wine run by root would write the file.)
-  if (replacing && (FOldAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-    return Win32Error(CreateFileAction, FPath, ERROR_ACCESS_DENIED);
-  if (replacing) {
-    // Writing the old file in place would fail while another program holds
-    // it open; so does the replacement, up front, once a passing hold is over.
-    const DWORD code = WaitingOutHolds(target, [&target] {
-      const HANDLE old = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (old == INVALID_HANDLE_VALUE)
-        return false;
-      ::CloseHandle(old);
-      return true;
-    });
-    if (code != 0)
-      return Win32Error(CreateFileAction, FPath, code);
-  }
-
-  const std::string folder = FolderOf(FTargetPath);
-  const std::string name = FTargetPath.substr(folder.size());
-  replacement::RemoveStaleTemporaries(folder, name);
-  std::string temporary;
-  for (replacement::TTemporaryNames names(folder, name); names.Next(temporary);) {
-    const std::wstring wideTemporary = Wide(temporary);
-    // Delete access from the moment the temporary exists: a program that
-    // would open it without letting it be deleted (a scanner, say), which
-    // would stop the rename, is kept out from the start.
-    const HANDLE file = ::CreateFileW(wideTemporary.c_str(), GENERIC_WRITE | DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      if (::GetLastError() == ERROR_FILE_EXISTS)
-        continue;
-      return LastWin32Error(CreateFileAction, FPath);
-    }
-    // The lock marks the temporary in use until the save has ended, past
-    // the close of the written file: it keeps other saves from deleting it,
-    // and scanners out as above, yet lets this one rename it.
-    const HANDLE lock = ::CreateFileW(wideTemporary.c_str(), GENERIC_READ | DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (lock == INVALID_HANDLE_VALUE) {
-      const DWORD code = ::GetLastError();
-      ::CloseHandle(file);
-      ::DeleteFileW(wideTemporary.c_str());
-      return Win32Error(CreateFileAction, temporary, code);
-    }
-    FHandle = file;
-    FLockHandle = lock;
-    FTemporaryPath = std::move(temporary);
-    return {};
-  }
-  return Win32Error(CreateFileAction, FPath, ERROR_FILE_EXISTS);
-}
-
-TSystemError TWin32Replacement::KeepAttributes() {
-  if (FOldAttributes == INVALID_FILE_ATTRIBUTES || (FOldAttributes & KeptAttributes) == 0)
-    return {};
-  // The rename keeps the temporary's attributes: it takes the old file's.
-  FILE_BASIC_INFO information{};
-  information.FileAttributes = FOldAttributes & KeptAttributes;
-  if (::SetFileInformationByHandle(FHandle, FileBasicInfo, &information, sizeof information))
-    return {};
-  return Failed(CreateFileAction, FTemporaryPath, ::GetLastError());
-}
-
-TSystemError TWin32Replacement::Write(const void* data, std::size_t count) {
-  const char* next = static_cast<const char*>(data);
-  while (count > 0) {
-    DWORD written = 0;
-    if (!::WriteFile(FHandle, next, static_cast<DWORD>(std::min(count, MaxTransfer)), &written, nullptr))
-      return LastWin32Error(WriteFileAction, FTemporaryPath);
-    if (written == 0)
-      return Win32Error(WriteFileAction, FTemporaryPath, ERROR_WRITE_FAULT);
-    next += written;
-    count -= written;
-  }
+  path = ProgramPath(target);
   return {};
 }
 
-TSystemError TWin32Replacement::Flush() {
-  if (::FlushFileBuffers(FHandle))
-    return {};
-  return Failed(WriteFileAction, FPath, ::GetLastError());
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-TSystemError TWin32Replacement::Close() {
-  const BOOL closed = ::CloseHandle(FHandle);
-  FHandle = INVALID_HANDLE_VALUE;
-  if (closed)
+// A folder, or a read-only file, which writing in place would refuse. (The
+// attribute is checked itself: Wine run by root would write the file.)
+TCode Examine(const std::string& path, TOldFile& old) {
+  old = {};
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
     return {};
-  return Failed(WriteFileAction, FPath, ::GetLastError());
-}
-
-TSystemError TWin32Replacement::Install() {
-  const std::wstring temporary = Wide(FTemporaryPath);
-  const std::wstring target = Wide(FTargetPath);
-  const DWORD code = WaitingOutHolds(target, [&] {
-    return ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  });
-  if (code != 0) {
-    // Named is the file that was refused: the settings file when another
-    // program holds it, else the temporary (held by a scanner, say).
-    const HANDLE probe = ::CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    const bool targetRefused = probe == INVALID_HANDLE_VALUE && HeldByAnother(::GetLastError());
-    if (probe != INVALID_HANDLE_VALUE)
-      ::CloseHandle(probe);
-    return Failed(CreateFileAction, HeldByAnother(code) && !targetRefused ? FTemporaryPath : FPath, code);
-  }
-  FTemporaryPath.clear();
-  ::CloseHandle(FLockHandle);
-  FLockHandle = INVALID_HANDLE_VALUE;
-  const std::string folder = FolderOf(FTargetPath);
-  replacement::RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()));
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+    return Code(ERROR_ACCESS_DENIED);
+  old.Exists = true;
+  old.Regular = true;
+  old.Attributes = attributes;
   return {};
 }
 
-class TWin32FileSystem final : public TFileSystem {
-public:
-  TSystemError OpenForReading(const std::string& path, std::unique_ptr<TInputFile>& file) override;
-  TSystemError BeginReplacement(const std::string& path,
-                                std::unique_ptr<TFileReplacement>& replacement) override;
-};
-
-TSystemError TWin32FileSystem::OpenForReading(const std::string& path, std::unique_ptr<TInputFile>& file) {
-  std::wstring wide;
-  if (const TSystemError error = ToSystemPath(OpenFileAction, path, wide))
-    return error;
-  // Not shared: no other program may open it while it is read; one that
-  // holds it for a moment is waited out.
-  HANDLE opened = INVALID_HANDLE_VALUE;
-  const DWORD code = WaitingOutHolds(wide, [&] {
-    opened = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    return opened != INVALID_HANDLE_VALUE;
-  });
-  if (code != 0)
-    return Win32Error(OpenFileAction, path, code);
-  LARGE_INTEGER size{};
-  std::uint64_t bytes = 0;
-  if (::GetFileType(opened) == FILE_TYPE_DISK && ::GetFileSizeEx(opened, &size))
-    bytes = static_cast<std::uint64_t>(size.QuadPart);
-  file = std::make_unique<TWin32InputFile>(opened, bytes, path);
+// Writing the old file in place would fail while another program holds it
+// open; so does the replacement's rename.
+TCode CheckWritable(const std::string& path) {
+  const HANDLE old =
+      ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (old == INVALID_HANDLE_VALUE)
+    return LastCode();
+  ::CloseHandle(old);
   return {};
 }
 
-TSystemError TWin32FileSystem::BeginReplacement(const std::string& path,
-                                                std::unique_ptr<TFileReplacement>& replacement) {
-  return replacement::Begin<TWin32Replacement>(path, replacement);
+// Not shared: no other program may open it while it is read.
+TCode OpenForReading(const std::string& path, THandle& handle, std::uint64_t& size) {
+  std::wstring wide;
+  if (const TCode code = Convert(path, wide))
+    return code;
+  const HANDLE opened = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (opened == INVALID_HANDLE_VALUE)
+    return LastCode();
+  LARGE_INTEGER bytes{};
+  size = ::GetFileType(opened) == FILE_TYPE_DISK && ::GetFileSizeEx(opened, &bytes)
+             ? static_cast<std::uint64_t>(bytes.QuadPart)
+             : 0;
+  handle = Handle(opened);
+  return {};
 }
 
-bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
-  std::wstring wide;
-  if (!SystemPath(path, wide))
-    return false;
-  // No access asked: only the file's identity is read, whoever holds it open.
-  const HANDLE file = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+TCode Read(THandle handle, void* buffer, std::size_t count, std::size_t& got) {
+  DWORD read = 0;
+  if (!::ReadFile(Handle(handle), buffer, static_cast<DWORD>(std::min(count, MaxTransfer)), &read, nullptr))
+    return LastCode();
+  got = read;
+  return {};
+}
+
+TCode Skip(THandle handle, std::uint64_t count) {
+  LARGE_INTEGER distance{};
+  distance.QuadPart = static_cast<LONGLONG>(count);
+  return ::SetFilePointerEx(Handle(handle), distance, nullptr, FILE_CURRENT) ? TCode{} : LastCode();
+}
+
+// Delete access from the moment the temporary exists: a program that would
+// open it without letting it be deleted (a scanner, say), which would stop
+// the rename, is kept out from the start.
+TCode CreateExclusive(const std::string& path, THandle& handle) {
+  const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
-    return false;
-  const bool known = ::GetFileInformationByHandle(file, &information) != 0;
-  ::CloseHandle(file);
-  return known;
+    return LastCode();
+  handle = Handle(file);
+  return {};
 }
 
-} // namespace
+// The lock is a second handle that stays open past the close of the written
+// one: it keeps other saves from deleting the temporary, and scanners out as
+// above, yet lets this one rename it.
+TCode Lock(const std::string& path, THandle& lock) {
+  const HANDLE opened = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE)
+    return LastCode();
+  lock = Handle(opened);
+  return {};
+}
 
-namespace replacement {
+// Deleted through the handle itself, so that only the file it made goes.
+void Abandon(THandle handle, const std::string&) noexcept {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  (void)::SetFileInformationByHandle(Handle(handle), FileDispositionInfo, &disposition, sizeof disposition);
+  ::CloseHandle(Handle(handle));
+}
+
+// The rename keeps the temporary's attributes: it takes the old file's.
+TCode KeepProperties(THandle handle, const TOldFile& old) {
+  if ((old.Attributes & KeptAttributes) == 0)
+    return {};
+  FILE_BASIC_INFO information{};
+  information.FileAttributes = old.Attributes & KeptAttributes;
+  return ::SetFileInformationByHandle(Handle(handle), FileBasicInfo, &information, sizeof information) ? TCode{}
+                                                                                                      : LastCode();
+}
+
+TCode WriteSome(THandle handle, const void* data, std::size_t count, std::size_t& written) {
+  DWORD done = 0;
+  if (!::WriteFile(Handle(handle), data, static_cast<DWORD>(std::min(count, MaxTransfer)), &done, nullptr))
+    return LastCode();
+  if (done == 0)
+    return Code(ERROR_WRITE_FAULT);
+  written = done;
+  return {};
+}
+
+TCode Sync(THandle handle) { return ::FlushFileBuffers(Handle(handle)) ? TCode{} : LastCode(); }
+
+TCode Close(THandle handle) noexcept { return ::CloseHandle(Handle(handle)) ? TCode{} : LastCode(); }
+
+TCode RenameOver(const std::string& from, const std::string& to) {
+  return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? TCode{}
+             : LastCode();
+}
+
+// MoveFileEx's write-through has made the rename reach the disk.
+void SyncFolder(const std::string&) noexcept {}
+
+bool HeldByAnother(const std::string& path) {
+  const HANDLE probe = ::CreateFileW(Wide(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(probe);
+    return false;
+  }
+  return IsHeld(LastCode());
+}
+
+void Remove(const std::string& path) noexcept { ::DeleteFileW(Wide(path).c_str()); }
+
+void Pause(unsigned milliseconds) noexcept { ::Sleep(milliseconds); }
+
+// Windows never rewrites in place (AllowsInPlace), so these are not asked for.
+TCode OpenInPlace(const std::string&, THandle&) { return Code(ERROR_NOT_SUPPORTED); }
+TCode RewriteInPlace(THandle, const std::string&) { return Code(ERROR_NOT_SUPPORTED); }
 
 void RandomBytes(unsigned char* bytes, std::size_t count) noexcept {
   for (std::size_t i = 0; i < count; ++i) {
@@ -377,19 +262,32 @@ std::vector<std::string> FileNames(const std::string& folder) {
 
 // A replacement in progress holds its temporary open, so opening it for
 // deletion with no sharing fails; a dead one's opens and goes.
-void RemoveUnlessHeld(const std::string& path) {
+void RemoveUnlessHeld(const std::string& path) noexcept {
   const HANDLE stale =
       ::CreateFileW(Wide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (stale != INVALID_HANDLE_VALUE)
     ::CloseHandle(stale);
 }
 
-} // namespace replacement
+} // namespace primitives
 
-TFileSystem& TFileSystem::Default() {
-  static TWin32FileSystem files;
-  return files;
+namespace {
+
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
+  std::wstring wide;
+  if (!SystemPath(path, wide))
+    return false;
+  // No access asked: only the file's identity is read, whoever holds it open.
+  const HANDLE file = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  const bool known = ::GetFileInformationByHandle(file, &information) != 0;
+  ::CloseHandle(file);
+  return known;
 }
+
+} // namespace
 
 bool IsSameFile(const std::string& first, const std::string& second) {
   BY_HANDLE_FILE_INFORMATION a{};

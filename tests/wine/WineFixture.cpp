@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <pwd.h>
 #include <sstream>
 #include <thread>
@@ -205,6 +206,10 @@ std::map<std::string, std::string> WineTest::GameReport(double seconds) const {
 std::map<std::string, std::string> WineTest::Probe(const std::string& title) const {
   std::map<std::string, std::string> values;
   const test::TProcessResult result = RunWindowsProgram({Setting("WINDOW_PROBE_EXE"), title});
+  // 1: no such dialog; anything else is the probe's own failure, which a
+  // test that finds no dialog must be able to tell apart.
+  if (result.ExitCode != 0)
+    std::cerr << "window probe: exit " << result.ExitCode << "; " << result.Errors << std::endl;
   std::istringstream lines(result.Output);
   for (std::string line; std::getline(lines, line);) {
     if (line.ends_with('\r'))
