@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -495,62 +496,51 @@ TEST_F(Win32Files, ASavedFileKeepsItsAttributes) {
   ::SetFileAttributesW(LongForm(settings).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// A system whose WriteFile takes fewer bytes than asked (at most half, as a
-// network share or a filter driver may): while the object lives, this
-// program's import of kernel32's WriteFile, which the platform's write loop
-// calls, points at a wrapper that writes half and counts.
-class TShortWrites {
-public:
-  TShortWrites() : FSlot(ImportSlot("WriteFile")) {
-    if (FSlot != nullptr) {
-      Real = reinterpret_cast<TWriteFile>(*FSlot);
-      Point(reinterpret_cast<void*>(&HalfWrite));
+// The import address table's slot of kernel32's function name in this
+// program, which the platform's calls go through.
+void** ImportSlot(const char* name) {
+  auto* base = reinterpret_cast<unsigned char*>(::GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       library->Name != 0; ++library) {
+    if (::lstrcmpiA(reinterpret_cast<const char*>(base + library->Name), "kernel32.dll") != 0)
+      continue;
+    auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+        continue;
+      const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) == 0)
+        return reinterpret_cast<void**>(&slots->u1.Function);
     }
   }
-  ~TShortWrites() {
+  return nullptr;
+}
+
+// While the object lives, this program's import of one of kernel32's
+// functions points at Hook's Call, which may call Real, the function itself.
+template <class Hook, class Function> class TImportHook {
+public:
+  explicit TImportHook(const char* name) : FSlot(ImportSlot(name)) {
+    if (FSlot != nullptr) {
+      Real = reinterpret_cast<Function>(*FSlot);
+      Point(reinterpret_cast<void*>(&Hook::Call));
+    }
+  }
+  ~TImportHook() {
     if (FSlot != nullptr)
       Point(reinterpret_cast<void*>(Real));
   }
-  TShortWrites(const TShortWrites&) = delete;
-  TShortWrites& operator=(const TShortWrites&) = delete;
+  TImportHook(const TImportHook&) = delete;
+  TImportHook& operator=(const TImportHook&) = delete;
   bool Installed() const { return FSlot != nullptr; }
-  static inline std::atomic<int> Shortened = 0;
+
+  static inline Function Real = nullptr;
 
 private:
-  using TWriteFile = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
-  static inline TWriteFile Real = nullptr;
-
-  static BOOL WINAPI HalfWrite(HANDLE file, LPCVOID data, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
-    if (count > 1 && ::GetFileType(file) == FILE_TYPE_DISK) {
-      count /= 2;
-      ++Shortened;
-    }
-    return Real(file, data, count, written, overlapped);
-  }
-
-  // The import address table's slot of kernel32's function name in this program.
-  static void** ImportSlot(const char* name) {
-    auto* base = reinterpret_cast<unsigned char*>(::GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         library->Name != 0; ++library) {
-      if (::lstrcmpiA(reinterpret_cast<const char*>(base + library->Name), "kernel32.dll") != 0)
-        continue;
-      auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
-      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
-      for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-          continue;
-        const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-        if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) == 0)
-          return reinterpret_cast<void**>(&slots->u1.Function);
-      }
-    }
-    return nullptr;
-  }
-
   void Point(void* function) {
     DWORD previous = 0;
     ::VirtualProtect(FSlot, sizeof *FSlot, PAGE_READWRITE, &previous);
@@ -559,6 +549,44 @@ private:
   }
 
   void** FSlot;
+};
+
+// A system whose WriteFile takes fewer bytes than asked (at most half, as a
+// network share or a filter driver may), counted.
+struct TShortWrites
+    : TImportHook<TShortWrites, BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED)> {
+  TShortWrites() : TImportHook("WriteFile") {}
+  static inline std::atomic<int> Shortened = 0;
+
+  static BOOL WINAPI Call(HANDLE file, LPCVOID data, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
+    if (count > 1 && ::GetFileType(file) == FILE_TYPE_DISK) {
+      count /= 2;
+      ++Shortened;
+    }
+    return Real(file, data, count, written, overlapped);
+  }
+};
+
+// A program that opens each new temporary in the moment between its
+// creation and its lock, the first few times: the lock's open of an
+// existing temporary (read and delete access) fails as a sharing violation.
+struct TLocksRefused
+    : TImportHook<TLocksRefused, HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)> {
+  explicit TLocksRefused(int times) : TImportHook("CreateFileW") { Left = times; }
+  static inline std::atomic<int> Left = 0;
+  static inline std::atomic<int> Refused = 0;
+
+  static HANDLE WINAPI Call(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                            DWORD flags, HANDLE model) {
+    if (access == (GENERIC_READ | DELETE) && disposition == OPEN_EXISTING && std::wcsstr(name, L".tmp") != nullptr &&
+        Left > 0) {
+      --Left;
+      ++Refused;
+      ::SetLastError(ERROR_SHARING_VIOLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+    return Real(name, access, share, security, disposition, flags, model);
+  }
 };
 
 // The save's write loop goes on where a short write stopped: the file is
@@ -575,6 +603,33 @@ TEST_F(Win32Files, ShortWritesStillSaveTheWholeFile) {
   }
   EXPECT_GT(TShortWrites::Shortened.load(), 1);
   EXPECT_TRUE(test::ReadBytes(settings) == expected) << test::ReadBytes(settings).size() << " bytes, not " << expected.size();
+}
+
+// A temporary whose lock cannot be taken is removed, and the save goes on
+// with the next name; only a lock refused at every try fails it, naming the
+// settings file.
+TEST_F(Win32Files, ATemporaryWhoseLockFailsIsRemovedAndTheNextTried) {
+  {
+    const TLocksRefused refused(3);
+    ASSERT_TRUE(refused.Installed()) << "this program does not import CreateFileW";
+    Changed().SaveToFile(settings);
+  }
+  EXPECT_EQ(TLocksRefused::Refused.load(), 3);
+  EXPECT_EQ(test::ReadBytes(settings), test::SettingsFile({1280, 720, 16, 60, 44, 5, 0}));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"GameCfg.cfg"});
+
+  const std::string before = test::ReadBytes(settings);
+  {
+    const TLocksRefused refused(1000);
+    try {
+      TCFGManager().SaveToFile(settings);
+      ADD_FAILURE() << "the save succeeded";
+    } catch (const EFCreateError& error) {
+      EXPECT_EQ(error.Message(), ExpectedMessage("Cannot create file", settings, ERROR_SHARING_VIOLATION));
+    }
+  }
+  EXPECT_EQ(test::ReadBytes(settings), before);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"GameCfg.cfg"});
 }
 
 // Saves killed part-way leave a temporary each; the next save removes them

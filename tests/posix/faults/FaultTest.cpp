@@ -142,7 +142,8 @@ TEST_F(Faults, TwoSaversAndAReaderAtOnce) {
 
 struct SyscallCase {
   const char* name;    // the system call, as strace names it
-  const char* failure; // what a save that cannot recover reports (see Failure)
+  const char* failure; // what a save that cannot recover reports (see Failure);
+                       // none: the save recovers from every failing call
 };
 
 // What the tool reports: failure's lines, each ended, with %s standing for
@@ -219,6 +220,9 @@ TEST_P(SyscallFault, EachFailingCallLeavesTheOldFileOrCompletesTheSave) {
     }
     if (result.ExitCode == 0) {
       EXPECT_EQ(LoadedVariant(), 2);
+    } else if (GetParam().failure == nullptr) {
+      ++failed;
+      ADD_FAILURE() << "the save failed: " << result.Errors;
     } else {
       ++failed;
       EXPECT_EQ(result.ExitCode, 1) << result.Errors;
@@ -229,7 +233,9 @@ TEST_P(SyscallFault, EachFailingCallLeavesTheOldFileOrCompletesTheSave) {
   }
   std::printf("  %s: %d calls in the save, %d failures reported, %d recovered, %d the sanitizers' own\n",
               name.c_str(), during, failed, during - failed - runtime, runtime);
-  EXPECT_GT(failed, 0) << "no failing " << name << " call made the save fail";
+  if (GetParam().failure != nullptr) {
+    EXPECT_GT(failed, 0) << "no failing " << name << " call made the save fail";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
         SyscallCase{"fsync", "EWriteError: Stream write error\nCannot write file \"%s\". Input/output error"},
         SyscallCase{"fchmod", "EFCreateError: Cannot create file \"%s\". Input/output error"},
         SyscallCase{"rename", "EFCreateError: Cannot create file \"%s\". Input/output error"},
-        SyscallCase{"close", "EWriteError: Stream write error\nCannot write file \"%s\". Input/output error"}),
+        SyscallCase{"close", "EWriteError: Stream write error\nCannot write file \"%s\". Input/output error"},
+        // A temporary whose lock fails is removed, and the next name tried.
+        SyscallCase{"flock", nullptr}),
     test::CaseName());
 
 struct FullDiskCase {
