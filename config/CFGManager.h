@@ -47,5 +47,32 @@ public:
   void SaveToFile(const std::string& fileName, platform::TFileSystem& files) const;
 
 private:
+  // Every field above, in file order: load and save both follow this list,
+  // so a new field is declared above and named here, in its place.
   template <class Self, class Visitor> static void ForEachField(Self& self, Visitor&& visit);
 };
+
+template <class Self, class Visitor>
+void TCFGManager::ForEachField(Self& self, Visitor&& visit) {
+  visit(self.ScreenWidth);
+  visit(self.ScreenHeight);
+  visit(self.ColourDepth);
+  visit(self.RefreshFrequency);
+  visit(self.ResolutionCode);
+  visit(self.JoystickSensitivity);
+  visit(self.ExtraByte1);
+  visit(self.ExtraByte2);
+  visit(self.ExtraByte3);
+  visit(self.RunLauncherNextTime);
+  visit(self.BestPlayers);
+  visit(self.ExtraValue1);
+  visit(self.ExtraValue2);
+  visit(self.ExtraValue3);
+  visit(self.ExtraBlock);
+  visit(self.ExtraText);
+  visit(self.ExtraValue4);
+  visit(self.ExtraValue5);
+  visit(self.ExtraByte4);
+  visit(self.ExtraList);
+}
+

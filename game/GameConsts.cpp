@@ -26,10 +26,7 @@ void InitializeGameConsts() {
   // Without its own folder the launcher knows no game (and starts none).
   const std::string game = executable.empty() ? std::string()
                                               : ExtractFilePath(executable) + std::string(GameFileName);
-  InitializeGameConsts(ComputeGameFolders(platform::UserAppDataFolder(game), executable));
-}
-
-void InitializeGameConsts(const TGameFolders& folders) {
+  const TGameFolders folders = ComputeGameFolders(platform::UserAppDataFolder(game), executable);
   LevelsPath = folders.LevelsPath;
   GameCachePath = folders.CachePath;
   GameDataPath = folders.DataPath;

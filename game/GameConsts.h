@@ -17,8 +17,8 @@ struct TGameFolders {
 TGameFolders ComputeGameFolders(const std::string& appDataFolder,
                                 const std::string& executablePath);
 
-// Set by InitializeGameConsts, first thing at start-up, and valid until
-// FinalizeGameConsts, after the program's last save.
+// Set by InitializeGameConsts at start-up, before the settings file's name
+// is first asked for, and cleared by FinalizeGameConsts as the program ends.
 extern std::string GameDataPath;
 extern std::string GameCachePath;
 extern std::string LevelsPath;
@@ -27,9 +27,6 @@ extern std::string LevelsPath;
 // one the game beside the executable finds (on Linux, Wine's for a Windows
 // game).
 void InitializeGameConsts();
-// Takes folders computed by the program that loaded this code, so that a
-// module shares its program's values rather than working them out again.
-void InitializeGameConsts(const TGameFolders& folders);
 void FinalizeGameConsts();
 
 inline constexpr std::array<std::string_view, 10> LevelNames = {

@@ -24,40 +24,30 @@ inline constexpr int FontPoints = 8;
 enum class TKind { GroupBox, Label, List, TrackBar, CheckBox, Button };
 enum class TParent { Form, GroupBox };
 
-// Which edges keep their distance from the parent's when it is resized.
-struct TAnchors {
-  bool Left, Top, Right, Bottom;
-};
-inline constexpr TAnchors LeftTop{true, true, false, false};
-inline constexpr TAnchors LeftTopRight{true, true, true, false};
-inline constexpr TAnchors LeftBottom{true, false, false, true};
-inline constexpr TAnchors RightBottom{false, false, true, true};
-
 struct TControl {
   std::string_view Name;
   TKind Kind;
   TParent Parent;
   int Left, Top, Width, Height; // a label sized to its text has its text's width
-  TAnchors Anchors;
   std::string_view Text;        // caption; empty for lists and the track bar
   bool SizedToText = false;     // a label whose width follows its text
 };
 
 // The controls in their declaration order.
 inline constexpr std::array<TControl, 13> Controls = {{
-    {"CloseButton", TKind::Button, TParent::Form, 184, 240, 75, 25, RightBottom, "Close"},
-    {"BuyButton", TKind::Button, TParent::Form, 103, 240, 75, 25, RightBottom, "Buy"},
-    {"LaunchButton", TKind::Button, TParent::Form, 8, 240, 75, 25, LeftBottom, "Launch!"},
-    {"VideoOptionsGroupBox", TKind::GroupBox, TParent::Form, 8, 8, 251, 145, LeftTopRight, "Video Options"},
-    {"ScreenResolutionComboBox", TKind::List, TParent::GroupBox, 8, 30, 235, 21, LeftTopRight, ""},
-    {"ScreenResolutionLabel", TKind::Label, TParent::GroupBox, 8, 16, 90, 13, LeftTop, "Screen Resolution:", true},
-    {"ColourDepthComboBox", TKind::List, TParent::GroupBox, 8, 70, 235, 21, LeftTopRight, ""},
-    {"ColourDepthLabel", TKind::Label, TParent::GroupBox, 8, 56, 65, 13, LeftTop, "Colour Depth:", true},
-    {"RefreshFrequencyComboBox", TKind::List, TParent::GroupBox, 8, 110, 235, 21, LeftTopRight, ""},
-    {"RefreshFrequencyLabel", TKind::Label, TParent::GroupBox, 8, 96, 93, 13, LeftTop, "Refresh Frequency:", true},
-    {"JoysticTrackBar", TKind::TrackBar, TParent::Form, 8, 178, 251, 33, LeftTopRight, ""},
-    {"JoysticLabel", TKind::Label, TParent::Form, 8, 159, 251, 13, LeftTopRight, "Joystick sensitivity:"},
-    {"RunLauncherCheckBox", TKind::CheckBox, TParent::Form, 8, 217, 251, 17, LeftTopRight, "Run launcher next time"},
+    {"CloseButton", TKind::Button, TParent::Form, 184, 240, 75, 25, "Close"},
+    {"BuyButton", TKind::Button, TParent::Form, 103, 240, 75, 25, "Buy"},
+    {"LaunchButton", TKind::Button, TParent::Form, 8, 240, 75, 25, "Launch!"},
+    {"VideoOptionsGroupBox", TKind::GroupBox, TParent::Form, 8, 8, 251, 145, "Video Options"},
+    {"ScreenResolutionComboBox", TKind::List, TParent::GroupBox, 8, 30, 235, 21, ""},
+    {"ScreenResolutionLabel", TKind::Label, TParent::GroupBox, 8, 16, 90, 13, "Screen Resolution:", true},
+    {"ColourDepthComboBox", TKind::List, TParent::GroupBox, 8, 70, 235, 21, ""},
+    {"ColourDepthLabel", TKind::Label, TParent::GroupBox, 8, 56, 65, 13, "Colour Depth:", true},
+    {"RefreshFrequencyComboBox", TKind::List, TParent::GroupBox, 8, 110, 235, 21, ""},
+    {"RefreshFrequencyLabel", TKind::Label, TParent::GroupBox, 8, 96, 93, 13, "Refresh Frequency:", true},
+    {"JoysticTrackBar", TKind::TrackBar, TParent::Form, 8, 178, 251, 33, ""},
+    {"JoysticLabel", TKind::Label, TParent::Form, 8, 159, 251, 13, "Joystick sensitivity:"},
+    {"RunLauncherCheckBox", TKind::CheckBox, TParent::Form, 8, 217, 251, 17, "Run launcher next time"},
 }};
 
 // Indices into Controls, for the bindings that hold one control each.

@@ -178,6 +178,12 @@ public:
   using TControlAdapters::TControlAdapters;
 };
 
+void ShowErrorBox(QWidget* owner, const std::string& title, const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, QString::fromLocal8Bit(title), QString::fromLocal8Bit(text),
+                  QMessageBox::Ok, owner != nullptr && owner->isVisible() ? owner : nullptr);
+  box.exec();
+}
+
 class TLaunchOmbrelWindow::TApplication : public TDialogApplication {
 public:
   explicit TApplication(const std::function<void()>& terminate) : FTerminate(terminate) {}
@@ -186,9 +192,7 @@ public:
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
   }
   void ShowErrorBox(const std::string& title, const std::string& text) override {
-    QMessageBox box(QMessageBox::Critical, QString::fromLocal8Bit(title), QString::fromLocal8Bit(text),
-                    QMessageBox::Ok);
-    box.exec();
+    ::ShowErrorBox(nullptr, title, text);
   }
 
 private:
@@ -197,11 +201,7 @@ private:
 
 TLaunchOmbrelWindow::TLaunchOmbrelWindow(const std::string& settingsFile, THooks hooks) : FHooks(std::move(hooks)) {
   if (!FHooks.ShowError)
-    FHooks.ShowError = [this](const std::string& text) {
-      QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
-                      QString::fromLocal8Bit(text), QMessageBox::Ok, isVisible() ? this : nullptr);
-      box.exec();
-    };
+    FHooks.ShowError = [this](const std::string& text) { ::ShowErrorBox(this, ApplicationTitle, text); };
   if (!FHooks.Terminate)
     FHooks.Terminate = [] { QCoreApplication::quit(); };
 

@@ -8,7 +8,6 @@
 #include "launcher/qt/QtStart.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 #include <memory>
@@ -26,9 +25,7 @@ LAUNCHER_EXPORT int LauncherShowErrorBox(const char* title, const char* text, in
         return 1; // the report is on standard error already
       application = StartQt(commandLine, "Cannot show the message box", exitCode);
     }
-    QMessageBox box(QMessageBox::Critical, QString::fromLocal8Bit(title),
-                    QString::fromLocal8Bit(text), QMessageBox::Ok);
-    box.exec();
+    ShowErrorBox(nullptr, title, text);
     return 0;
   } catch (...) {
     return 1;

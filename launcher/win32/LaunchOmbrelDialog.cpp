@@ -171,8 +171,7 @@ public:
     ::ShellExecuteW(FDialog, L"open", platform::Widen(url).c_str(), nullptr, nullptr, SW_SHOW);
   }
   void ShowErrorBox(const std::string& title, const std::string& text) override {
-    ::MessageBoxW(nullptr, platform::Widen(text).c_str(), platform::Widen(title).c_str(),
-                  MB_ICONERROR | MB_OK | MB_TASKMODAL);
+    ::ShowErrorBox(nullptr, title, text);
   }
 
 private:
@@ -428,15 +427,16 @@ void TLaunchOmbrelDialog::RunMessageLoop() {
   }
 }
 
-void TLaunchOmbrelDialog::Report(const std::string& text) {
-  // Owned by the dialog while it is on screen; before it shows and once it
-  // has gone, the box stands alone.
-  const HWND owner = FWindow != nullptr && ::IsWindowVisible(FWindow) ? FWindow : nullptr;
-  ::MessageBoxW(owner, platform::Widen(text).c_str(), platform::Widen(ApplicationTitle).c_str(), MB_ICONERROR | MB_OK);
+void ShowErrorBox(HWND owner, const std::string& title, const std::string& text) {
+  if (owner != nullptr && !::IsWindowVisible(owner))
+    owner = nullptr;
+  ::MessageBoxW(owner, platform::Widen(text).c_str(), platform::Widen(title).c_str(),
+                static_cast<UINT>(MB_ICONERROR | MB_OK | (owner == nullptr ? MB_TASKMODAL : 0)));
 }
 
 void TLaunchOmbrelDialog::RunHandler(TLaunchOmbrelForm::THandler handler) {
-  RunReported([&] { ((*FForm).*handler)(); }, [this](const std::string& text) { Report(text); });
+  RunReported([&] { ((*FForm).*handler)(); },
+              [this](const std::string& text) { ::ShowErrorBox(FWindow, ApplicationTitle, text); });
 }
 
 INT_PTR CALLBACK TLaunchOmbrelDialog::DialogProcedure(HWND window, UINT message, WPARAM wParam,

@@ -10,6 +10,11 @@
 #include <memory>
 #include <windows.h>
 
+// The launcher's one error box on Windows: text with the error icon and one
+// OK button, titled title, owned by owner while owner is on screen (else
+// modal to the whole program); returns once it is closed.
+void ShowErrorBox(HWND owner, const std::string& title, const std::string& text);
+
 class TLaunchOmbrelDialog {
 public:
   // Which of user32's DPI functions (Windows 10 1607 and later) the dialog
@@ -53,7 +58,6 @@ private:
   // can say; false when it cannot.
   bool ScaledFrameSize(UINT dpi, SIZE& size) const;
   void FitListHeights();
-  void Report(const std::string& text);
   // Runs one of the form's handlers; an error is shown by the standard report.
   void RunHandler(TLaunchOmbrelForm::THandler handler);
 

@@ -14,8 +14,7 @@
 #include <windows.h>
 
 void ShowErrorBox(const std::string& title, const std::string& text, int /*exitCode*/) {
-  ::MessageBoxW(nullptr, platform::Widen(text).c_str(), platform::Widen(title).c_str(),
-                MB_ICONERROR | MB_OK | MB_TASKMODAL);
+  ShowErrorBox(nullptr, title, text);
 }
 
 int RunOptionsDialog(const std::string& settingsFile) {

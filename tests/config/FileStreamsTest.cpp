@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -49,12 +50,22 @@ TExpectedFailure ExpectedFailure(const std::string& call, const std::string& pat
       {"Install", {"EFCreateError", "Cannot create file"}},
   };
   const auto& [className, action] = ByCall.at(call);
-  const std::string fault = test::TFaultyFileSystem::Fault(action.c_str(), path).Message();
+  // A write names the temporary, whose random part is left as its pattern.
+  const std::string subject = call == "Write" ? path.substr(0, path.find_last_of("/\\") + 1) + ".GameCfg.cfg.????????.tmp" : path;
+  const std::string fault = test::TFaultyFileSystem::Fault(action.c_str(), subject).Message();
   if (className == "EReadError")
     return {className, "Stream read error", fault};
   if (className == "EWriteError")
     return {className, "Stream write error", fault};
   return {className, fault, ""};
+}
+
+// Whether text is pattern, where each '?' of pattern stands for one letter
+// or digit.
+bool SameText(const std::string& text, const std::string& pattern) {
+  return text.size() == pattern.size() && std::equal(text.begin(), text.end(), pattern.begin(), [](char t, char p) {
+           return p == '?' ? std::isalnum(static_cast<unsigned char>(t)) != 0 : t == p;
+         });
 }
 
 class FileFaults : public testing::Test {
@@ -85,7 +96,7 @@ protected:
       } catch (const Exception& error) {
         EXPECT_EQ(error.ClassName(), expected.ClassName);
         EXPECT_EQ(error.Message(), expected.Message);
-        EXPECT_EQ(error.Detail(), expected.Detail);
+        EXPECT_TRUE(SameText(error.Detail(), expected.Detail)) << error.Detail() << "\nis not\n" << expected.Detail;
       }
       EXPECT_EQ(failing.Calls().size(), failAt + 1) << "the operation went on after the failure";
       EXPECT_TRUE(test::ReadBytes(settings) == original) << "the settings file changed";

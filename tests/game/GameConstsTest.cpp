@@ -34,7 +34,7 @@ TEST(GameConsts, LevelNamesInOrder) {
 }
 
 TEST(GameConsts, TheSettingsFileLiesInTheDataFolder) {
-  InitializeGameConsts(TGameFolders{"data-folder|", "", ""});
+  GameDataPath = "data-folder|";
   EXPECT_EQ(ConfigFileName(), "data-folder|GameCfg.cfg");
   FinalizeGameConsts();
   EXPECT_EQ(GameDataPath, "");

@@ -10,9 +10,9 @@
 namespace {
 
 TEST(SettingsFileName, IsInTheDataFolderOrRefusedWithoutOne) {
-  InitializeGameConsts(TGameFolders{"/home/player/.local/share/Tavelune/", "", ""});
+  GameDataPath = "/home/player/.local/share/Tavelune/";
   EXPECT_EQ(SettingsFileName(), "/home/player/.local/share/Tavelune/GameCfg.cfg");
-  InitializeGameConsts(TGameFolders{});
+  GameDataPath.clear();
   try {
     SettingsFileName();
     ADD_FAILURE() << "a name without a data folder";

@@ -1,11 +1,13 @@
 #include "tests/support/FaultyFileSystem.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace test {
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform::TSystemError;
 
 class TFaultyInput final : public platform::TInputFile {
@@ -14,10 +16,10 @@ public:
       : FFiles(files), FPath(std::move(path)), FFile(std::move(file)) {}
   std::uint64_t Size() const noexcept override { return FFile->Size(); }
   TSystemError Read(void* buffer, std::size_t count, std::size_t& got) override {
-    return FFiles.Fails("Read") ? TFaultyFileSystem::Fault("Cannot read file", FPath) : FFile->Read(buffer, count, got);
+    return FFiles.Fails("Read") ? TFaultyFileSystem::Fault(platform::ReadFileAction, FPath) : FFile->Read(buffer, count, got);
   }
   TSystemError Skip(std::uint64_t count) override {
-    return FFiles.Fails("Skip") ? TFaultyFileSystem::Fault("Cannot read file", FPath) : FFile->Skip(count);
+    return FFiles.Fails("Skip") ? TFaultyFileSystem::Fault(platform::ReadFileAction, FPath) : FFile->Skip(count);
   }
 
 private:
@@ -26,6 +28,26 @@ private:
   std::unique_ptr<platform::TInputFile> FFile;
 };
 
+// The temporary that the system's replacement of path made beside it: the
+// one file there named as its temporaries are; path itself when there is
+// none or more than one (a file rewritten in place, another save's).
+std::string TemporaryOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\") + 1;
+  const std::string folder = path.substr(0, cut);
+  const std::string prefix = "." + path.substr(cut) + ".";
+  std::string found;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.empty() ? "." : folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix) && name.ends_with(".tmp")) {
+      if (!found.empty())
+        return path;
+      found = folder + name;
+    }
+  }
+  return found.empty() ? path : found;
+}
+
 // A failed step leaves the system's replacement as it was; destroyed with
 // this one, it removes what it made.
 class TFaultyReplacement final : public platform::TFileReplacement {
@@ -33,20 +55,22 @@ public:
   TFaultyReplacement(TFaultyFileSystem& files, std::string path, std::unique_ptr<platform::TFileReplacement> file)
       : FFiles(files), FPath(std::move(path)), FFile(std::move(file)) {}
   TSystemError KeepAttributes() override {
-    return FFiles.Fails("KeepAttributes") ? TFaultyFileSystem::Fault("Cannot create file", FPath)
+    return FFiles.Fails("KeepAttributes") ? TFaultyFileSystem::Fault(platform::CreateFileAction, FPath)
                                           : FFile->KeepAttributes();
   }
+  // A write names the file written, the temporary, as the systems' do.
   TSystemError Write(const void* data, std::size_t count) override {
-    return FFiles.Fails("Write") ? TFaultyFileSystem::Fault("Cannot write file", FPath) : FFile->Write(data, count);
+    return FFiles.Fails("Write") ? TFaultyFileSystem::Fault(platform::WriteFileAction, TemporaryOf(FPath))
+                                 : FFile->Write(data, count);
   }
   TSystemError Flush() override {
-    return FFiles.Fails("Flush") ? TFaultyFileSystem::Fault("Cannot write file", FPath) : FFile->Flush();
+    return FFiles.Fails("Flush") ? TFaultyFileSystem::Fault(platform::WriteFileAction, FPath) : FFile->Flush();
   }
   TSystemError Close() override {
-    return FFiles.Fails("Close") ? TFaultyFileSystem::Fault("Cannot write file", FPath) : FFile->Close();
+    return FFiles.Fails("Close") ? TFaultyFileSystem::Fault(platform::WriteFileAction, FPath) : FFile->Close();
   }
   TSystemError Install() override {
-    return FFiles.Fails("Install") ? TFaultyFileSystem::Fault("Cannot create file", FPath) : FFile->Install();
+    return FFiles.Fails("Install") ? TFaultyFileSystem::Fault(platform::CreateFileAction, FPath) : FFile->Install();
   }
 
 private:
@@ -70,7 +94,7 @@ TSystemError TFaultyFileSystem::Fault(const char* action, const std::string& pat
 
 TSystemError TFaultyFileSystem::OpenForReading(const std::string& path, std::unique_ptr<platform::TInputFile>& file) {
   if (Fails("OpenForReading"))
-    return Fault("Cannot open file", path);
+    return Fault(platform::OpenFileAction, path);
   std::unique_ptr<platform::TInputFile> opened;
   if (const TSystemError error = platform::TFileSystem::Default().OpenForReading(path, opened))
     return error;
@@ -81,7 +105,7 @@ TSystemError TFaultyFileSystem::OpenForReading(const std::string& path, std::uni
 TSystemError TFaultyFileSystem::BeginReplacement(const std::string& path,
                                                  std::unique_ptr<platform::TFileReplacement>& replacement) {
   if (Fails("BeginReplacement"))
-    return Fault("Cannot create file", path);
+    return Fault(platform::CreateFileAction, path);
   std::unique_ptr<platform::TFileReplacement> begun;
   if (const TSystemError error = platform::TFileSystem::Default().BeginReplacement(path, begun))
     return error;

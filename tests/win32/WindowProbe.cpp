@@ -89,8 +89,12 @@ UINT WindowDpi(HWND window) {
 
 int ProbeDialog(const wchar_t* title) {
   const HWND dialog = ::FindWindowW(L"#32770", title);
-  if (dialog == nullptr)
+  if (dialog == nullptr) {
+    // What it was asked, for a test that expected a dialog.
+    std::fprintf(stderr, "no dialog titled \"%s\"; the command line: %s\n", Utf8(title).c_str(),
+                 Utf8(::GetCommandLineW()).c_str());
     return 1;
+  }
   const UINT dpi = WindowDpi(dialog);
   RECT client{};
   ::GetClientRect(dialog, &client);
