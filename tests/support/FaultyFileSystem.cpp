@@ -34,7 +34,10 @@ private:
 std::string TemporaryOf(const std::string& path) {
   const std::size_t cut = path.find_last_of("/\\") + 1;
   const std::string folder = path.substr(0, cut);
-  const std::string prefix = "." + path.substr(cut) + ".";
+  // Appended piece by piece: GCC 12 at -O3 takes "." + name + "." for an
+  // overlapping copy (-Werror=restrict).
+  std::string prefix = ".";
+  prefix.append(path, cut, std::string::npos).append(".");
   std::string found;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder.empty() ? "." : folder, error)) {
