@@ -90,7 +90,10 @@ bool WaitForFile(const std::string& path, double timeoutSeconds) {
   const std::filesystem::path file = ToFsPath(path);
   std::error_code ignored;
   for (;;) {
-    if (std::filesystem::exists(file, ignored) && std::filesystem::file_size(file, ignored) > 0)
+    // Opened as the test will read it: on Windows a report just renamed into
+    // place cannot be opened while the renaming call still holds it.
+    if (std::filesystem::exists(file, ignored) && std::filesystem::file_size(file, ignored) > 0 &&
+        std::ifstream(file, std::ios::binary).is_open())
       return true;
     if (std::chrono::steady_clock::now() >= deadline)
       return false;

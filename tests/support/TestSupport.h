@@ -48,8 +48,8 @@ private:
 // standard library's, and back.
 std::filesystem::path ToFsPath(const std::string& path);
 
-// Waits until a file exists and is not empty, as a started program's report
-// does once it is written; false after timeoutSeconds.
+// Waits until a file exists, is not empty and can be opened for reading, as a
+// started program's report once it is written; false after timeoutSeconds.
 bool WaitForFile(const std::string& path, double timeoutSeconds = WaitLimit);
 std::string FromFsPath(const std::filesystem::path& path);
 
