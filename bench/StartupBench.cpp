@@ -13,6 +13,7 @@
 //   startup_bench LAUNCHER_FOLDER MINIMAL_LAUNCHER STAND_IN_GAME [ROUNDS] [--windows-game]
 
 #include "bench/BenchTiming.h"
+#include "tests/support/SettingsBytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -93,8 +94,7 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::directory_iterator(launcherFolder))
     fs::copy(entry.path(), ours / entry.path().filename());
   fs::copy(argv[2], minimal / "MinimalLauncher");
-  const std::string settings =
-      std::string(12, '\0') + std::string("\x0A\0\0\0", 4) + std::string(47, '\0');
+  const std::string settings = test::TSettingsBytes{}.Bytes();
   if (windowsGame) {
     fs::create_directories(native);
     for (const auto& entry : fs::directory_iterator(launcherFolder))

@@ -10,6 +10,7 @@
 // settings file.
 
 #include "bench/BenchTiming.h"
+#include "tests/support/SettingsBytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
                             (user != nullptr ? user->pw_name : "root") / "AppData" / "Roaming" / "Tavelune";
   fs::create_directories(settings);
   std::ofstream(settings / "GameCfg.cfg", std::ios::binary)
-      << std::string(12, '\0') << std::string("\x0A\0\0\0", 4) << std::string(47, '\0');
+      << test::TSettingsBytes{}.Bytes();
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
 

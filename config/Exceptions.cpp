@@ -3,14 +3,15 @@
 #include <utility>
 
 #define LAUNCHER_DEFINE_EXCEPTION(Name, Base)                                  \
-  __attribute__((noinline)) Name::Name(std::string message, std::string detail) \
-      : Base(__builtin_return_address(0), std::move(message), std::move(detail)) {}
+  __attribute__((noinline)) Name::Name(std::string message,                    \
+                                       platform::TSystemError cause)           \
+      : Base(__builtin_return_address(0), std::move(message), std::move(cause)) {}
 
-__attribute__((noinline)) Exception::Exception(std::string message, std::string detail)
-    : Exception(__builtin_return_address(0), std::move(message), std::move(detail)) {}
+__attribute__((noinline)) Exception::Exception(std::string message, platform::TSystemError cause)
+    : Exception(__builtin_return_address(0), std::move(message), std::move(cause)) {}
 
-Exception::Exception(const void* raiseAddress, std::string message, std::string detail)
-    : FMessage(std::move(message)), FDetail(std::move(detail)), FRaiseAddress(raiseAddress) {}
+Exception::Exception(const void* raiseAddress, std::string message, platform::TSystemError cause)
+    : FMessage(std::move(message)), FCause(std::move(cause)), FRaiseAddress(raiseAddress) {}
 
 LAUNCHER_DEFINE_EXCEPTION(EStreamError, Exception)
 LAUNCHER_DEFINE_EXCEPTION(EFOpenError, EStreamError)

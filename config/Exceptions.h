@@ -3,31 +3,33 @@
 // knows its own name (for the last-resort report) and the code address that
 // raised it. The settings file's streams raise most of them.
 
+#include "platform/Errors.h"
+
 #include <exception>
 #include <string>
 #include <utility>
 
 class Exception : public std::exception {
 public:
-  // detail is the system's account of the failure behind message, naming
-  // its file and the reason ("Cannot write file "...". No space left on
-  // device"): the reports' standard-error copies add it to the message that
-  // their boxes show alone. Empty when the message says all there is.
-  explicit Exception(std::string message, std::string detail = {});
+  // cause is the system's failure behind message, as the platform reported
+  // it (what was being done, to which file, and the system's reason): the
+  // reports' standard-error copies give its account, which their boxes
+  // leave out. None when the message says all there is.
+  explicit Exception(std::string message, platform::TSystemError cause = {});
 
   virtual const char* ClassName() const noexcept { return "Exception"; }
   const std::string& Message() const noexcept { return FMessage; }
-  const std::string& Detail() const noexcept { return FDetail; }
+  const platform::TSystemError& Cause() const noexcept { return FCause; }
   const char* what() const noexcept override { return FMessage.c_str(); }
   // The return address inside the function that raised this exception.
   const void* RaiseAddress() const noexcept { return FRaiseAddress; }
 
 protected:
-  Exception(const void* raiseAddress, std::string message, std::string detail);
+  Exception(const void* raiseAddress, std::string message, platform::TSystemError cause);
 
 private:
   std::string FMessage;
-  std::string FDetail;
+  platform::TSystemError FCause;
   const void* FRaiseAddress;
 };
 
@@ -36,12 +38,13 @@ private:
 #define LAUNCHER_DECLARE_EXCEPTION(Name, Base)                                 \
   class Name : public Base {                                                   \
   public:                                                                      \
-    explicit Name(std::string message, std::string detail = {});               \
+    explicit Name(std::string message, platform::TSystemError cause = {});     \
     const char* ClassName() const noexcept override { return #Name; }          \
                                                                                \
   protected:                                                                   \
-    Name(const void* raiseAddress, std::string message, std::string detail)    \
-        : Base(raiseAddress, std::move(message), std::move(detail)) {}         \
+    Name(const void* raiseAddress, std::string message,                        \
+         platform::TSystemError cause)                                         \
+        : Base(raiseAddress, std::move(message), std::move(cause)) {}          \
   };
 
 LAUNCHER_DECLARE_EXCEPTION(EStreamError, Exception)

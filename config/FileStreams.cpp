@@ -13,7 +13,7 @@ constexpr std::size_t BufferSize = 64 * 1024;
 
 TReadStream::TReadStream(const std::string& fileName, platform::TFileSystem& files) {
   if (const platform::TSystemError error = files.OpenForReading(fileName, FFile))
-    throw EFOpenError(error.Message());
+    throw EFOpenError(error.Message(), error);
   FBuffer.resize(BufferSize);
 }
 
@@ -31,7 +31,7 @@ void TReadStream::ReadBuffer(void* destination, std::size_t count) {
       const bool direct = count >= FBuffer.size();
       if (const platform::TSystemError error =
               FFile->Read(direct ? next : FBuffer.data(), direct ? count : FBuffer.size(), got))
-        throw EReadError(StreamReadErrorText, error.Message());
+        throw EReadError(StreamReadErrorText, error);
       if (got == 0) // the file ends before what is read of it
         throw EReadError(StreamReadErrorText);
       FFetched += got;
@@ -61,15 +61,15 @@ void TReadStream::Skip(std::uint64_t count) {
   if (count == 0)
     return;
   if (const platform::TSystemError error = FFile->Skip(count))
-    throw EReadError(StreamReadErrorText, error.Message());
+    throw EReadError(StreamReadErrorText, error);
   FFetched += count;
 }
 
 TWriteStream::TWriteStream(const std::string& fileName, platform::TFileSystem& files) {
   if (const platform::TSystemError error = files.BeginReplacement(fileName, FFile))
-    throw EFCreateError(error.Message());
+    throw EFCreateError(error.Message(), error);
   if (const platform::TSystemError error = FFile->KeepAttributes())
-    throw EFCreateError(error.Message());
+    throw EFCreateError(error.Message(), error);
   FBuffer.reserve(BufferSize);
 }
 
@@ -78,7 +78,7 @@ void TWriteStream::WriteBuffer(const void* source, std::size_t count) {
     FlushBuffer();
   if (count >= FBuffer.capacity()) {
     if (const platform::TSystemError error = FFile->Write(source, count))
-      throw EWriteError(StreamWriteErrorText, error.Message());
+      throw EWriteError(StreamWriteErrorText, error);
     return;
   }
   const char* bytes = static_cast<const char*>(source);
@@ -89,16 +89,16 @@ void TWriteStream::FlushBuffer() {
   if (FBuffer.empty())
     return;
   if (const platform::TSystemError error = FFile->Write(FBuffer.data(), FBuffer.size()))
-    throw EWriteError(StreamWriteErrorText, error.Message());
+    throw EWriteError(StreamWriteErrorText, error);
   FBuffer.clear();
 }
 
 void TWriteStream::Commit() {
   FlushBuffer();
   if (const platform::TSystemError error = FFile->Flush())
-    throw EWriteError(StreamWriteErrorText, error.Message());
+    throw EWriteError(StreamWriteErrorText, error);
   if (const platform::TSystemError error = FFile->Close())
-    throw EWriteError(StreamWriteErrorText, error.Message());
+    throw EWriteError(StreamWriteErrorText, error);
   if (const platform::TSystemError error = FFile->Install())
-    throw EFCreateError(error.Message());
+    throw EFCreateError(error.Message(), error);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Buffered byte streams over the settings file. Every failure is raised as the
 // exception the settings store reports; where the system failed, its error,
-// naming the file and the reason, goes with the exception as its detail.
+// naming the file and the reason, goes with the exception as its cause.
 
 #include "platform/Files.h"
 

@@ -3,6 +3,8 @@
 // dialog's handlers, and the last-resort report of one that nothing else
 // handled.
 
+#include "platform/Errors.h"
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -12,7 +14,7 @@ struct TErrorReport {
   std::string ClassName;
   std::string Message;
   std::uintptr_t Address = 0; // where it was raised, from the image's start
-  std::string Detail;         // the system's account, for standard error only
+  platform::TSystemError Cause; // the system's failure behind it, if any
 };
 
 TErrorReport DescribeException(const std::exception_ptr& error);
@@ -30,13 +32,21 @@ inline constexpr const char* ApplicationTitle = "Ombrel Launcher";
 // last character sorts after ".".
 std::string StandardReportText(const std::string& message);
 
-// A report's text as standard error gets it: the error's detail follows as a
-// sentence of its own, on a line of its own after a text that ends a line.
-// Boxes show the text alone.
-std::string WithDetail(const std::string& text, const TErrorReport& report);
+// Standard error's copy of a report whose box shows text, one line: the text
+// as a sentence and the cause's account after it, or the account alone where
+// the text is the cause's own message. Boxes show the text alone.
+std::string ErrorLine(const std::string& text, const platform::TSystemError& cause);
+
+// Standard error's copy of a last-resort report: its text, and on a line of
+// its own the cause's account where that says more than the message.
+std::string LastResortErrorText(const std::string& text, const TErrorReport& report);
+
+// Writes text to standard error as one line ending in one full stop, and
+// flushes: every report on standard error goes through here.
+void WriteErrorLine(const std::string& text);
 
 // Runs a handler for the toolkit. An error ends the handler; the standard
-// report's text goes, on one line and with the detail, to standard error,
+// report's text goes, as ErrorLine gives it, to standard error,
 // and then to report to be shown. Nothing escapes into the toolkit's event
 // loop, not even from report itself.
 void RunReported(const std::function<void()>& handler,

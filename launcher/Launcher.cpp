@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     const std::string executable = platform::ExecutablePath();
     const TErrorReport report = DescribeException(std::current_exception());
     const std::string text = LastResortText(report, executable.substr(ExtractFilePath(executable).size()));
-    std::fputs(WithDetail(text, report).c_str(), stderr);
+    std::fputs(LastResortErrorText(text, report).c_str(), stderr);
     std::fflush(stderr);
     exitCode = 1;
     ShowErrorBox(LastResortTitle, text, exitCode);

@@ -2,11 +2,11 @@
 
 #include "game/CommonMethodsLight.h"
 #include "game/GameConsts.h"
+#include "launcher/LastResort.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
 
-#include <cstdio>
 
 platform::TSystemError ShellRun(const std::string& fileName, const std::string& parameters,
                                 const std::string& folder) {
@@ -30,9 +30,7 @@ platform::TSystemError StartGame() {
 }
 
 void ReportStartFailure(const platform::TSystemError& error, const TShowBox& showBox) {
-  const std::string message = error.Message();
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
+  WriteErrorLine(error.Account());
   if (!error.Shown())
-    showBox(std::string(GameFileName), message);
+    showBox(std::string(GameFileName), error.Message());
 }

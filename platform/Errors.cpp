@@ -8,11 +8,25 @@ namespace platform {
 TSystemError::TSystemError(std::string action, std::string subject, std::string reason)
     : FAction(std::move(action)), FSubject(std::move(subject)), FReason(std::move(reason)), FFailed(true) {}
 
-std::string TSystemError::Message() const {
-  std::string text = FReason;
+namespace {
+
+std::string Trimmed(std::string text) {
   while (!text.empty() && std::strchr(" \t\r\n.", text.back()) != nullptr)
     text.pop_back();
-  return FAction + " \"" + FSubject + "\". " + text;
+  return text;
+}
+
+} // namespace
+
+std::string Sentence(std::string text) { return Trimmed(std::move(text)) + '.'; }
+
+std::string TSystemError::Message() const { return FAction + " \"" + FSubject + "\". " + Trimmed(FReason); }
+
+std::string TSystemError::Account() const {
+  std::string text = FAction + " \"" + FSubject + "\"";
+  if (!FTemporary.empty())
+    text += " through its temporary \"" + FTemporary + "\"";
+  return Sentence(text + ". " + FReason);
 }
 
 } // namespace platform

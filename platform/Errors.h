@@ -8,6 +8,7 @@
 // system cannot find the file specified."), as UTF-8.
 
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -21,6 +22,10 @@ inline constexpr const char* OpenFolderAction = "Cannot open folder";
 inline constexpr const char* StartAction = "Cannot start";
 inline constexpr const char* LoadAction = "Cannot load";
 
+// text as one sentence: its trailing blanks, line breaks and full stops
+// removed, then one full stop.
+std::string Sentence(std::string text);
+
 class TSystemError {
 public:
   // Success.
@@ -32,8 +37,18 @@ public:
   bool Failed() const noexcept { return FFailed; }
   explicit operator bool() const noexcept { return Failed(); }
   // "<action> "<subject>". <reason>", the reason without its trailing blanks,
-  // line breaks and full stops.
+  // line breaks and full stops: the text a box shows.
   std::string Message() const;
+  // The whole account, for standard error: the message with the temporary
+  // the step went through, where one was refused, as one sentence.
+  std::string Account() const;
+
+  // The temporary beside the subject that the failed step was refused on.
+  const std::string& Temporary() const noexcept { return FTemporary; }
+  TSystemError& Through(std::string temporary) {
+    FTemporary = std::move(temporary);
+    return *this;
+  }
 
   // Whether the system has told the user of this failure itself, as the
   // Windows shell does with a box of its own when it cannot start a program.
@@ -47,6 +62,7 @@ private:
   std::string FAction;
   std::string FSubject;
   std::string FReason;
+  std::string FTemporary;
   bool FFailed = false;
   bool FShown = false;
 };

@@ -255,7 +255,7 @@ TSystemError TSystemReplacement::Write(const void* data, std::size_t count) {
   while (count > 0) {
     std::size_t written = 0;
     if (const TCode code = WriteSome(FHandle, next, count, written))
-      return Error(WriteFileAction, FTemporaryPath, code);
+      return Error(WriteFileAction, FPath, code);
     next += written;
     count -= written;
   }
@@ -290,10 +290,10 @@ TSystemError TSystemReplacement::Install() {
   }
   const TCode code = WaitingOutHolds(FTargetPath, [this] { return RenameOver(FTemporaryPath, FTargetPath); });
   if (code) {
-    // Named is the file that was refused: the settings file when another
-    // program holds it, else the temporary (held by a scanner, say).
-    const bool temporaryHeld = IsHeld(code) && !HeldByAnother(FTargetPath);
-    return Failed(CreateFileAction, temporaryHeld ? FTemporaryPath : FPath, code);
+    // When the settings file is free, the temporary was refused (held by a
+    // scanner, say): the account names it.
+    const std::string temporary = IsHeld(code) && !HeldByAnother(FTargetPath) ? FTemporaryPath : std::string();
+    return Failed(CreateFileAction, FPath, code).Through(temporary);
   }
   FTemporaryPath.clear();
   (void)primitives::Close(FLockHandle);

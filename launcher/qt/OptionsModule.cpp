@@ -9,7 +9,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -36,7 +35,7 @@ LAUNCHER_EXPORT int LauncherRunOptions(const char* settingsFile) {
   constexpr const char* What = "Cannot show the options";
   TQtCommandLine commandLine;
   if (std::string why; !commandLine.Prepare(why)) {
-    std::fprintf(stderr, "%s: %s.\n", What, why.c_str());
+    WriteErrorLine(std::string(What) + ": " + why);
     return 1;
   }
   try {
@@ -48,7 +47,8 @@ LAUNCHER_EXPORT int LauncherRunOptions(const char* settingsFile) {
     } // the dialog's destruction saves the settings
     return 0;
   } catch (...) {
-    std::fprintf(stderr, "%s\n", DescribeException(std::current_exception()).Message.c_str());
+    const TErrorReport error = DescribeException(std::current_exception());
+    WriteErrorLine(ErrorLine(error.Message, error.Cause));
     return 1;
   }
 }

@@ -2,11 +2,11 @@
 // executable, which is loaded on first use and kept until the process ends.
 
 #include "launcher/DialogHost.h"
+#include "launcher/LastResort.h"
 #include "launcher/ShellRun.h"
 #include "launcher/qt/OptionsModule.h"
 #include "platform/Library.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -25,14 +25,13 @@ const platform::TSharedLibrary* OptionsModule() {
     const std::string name = platform::SharedLibraryFileName(OptionsModuleName);
     if (folder.empty()) {
       // Not looked for elsewhere: the library path could give any module.
-      std::fprintf(stderr, "%s\n",
-                   platform::TSystemError(platform::LoadAction, name, UnknownFolderText).Message().c_str());
+      WriteErrorLine(platform::TSystemError(platform::LoadAction, name, UnknownFolderText).Account());
       return static_cast<platform::TSharedLibrary*>(nullptr);
     }
     const std::string path = folder + name;
     auto* library = new platform::TSharedLibrary;
     if (const platform::TSystemError error = library->Open(path)) {
-      std::fprintf(stderr, "%s\n", error.Message().c_str());
+      WriteErrorLine(error.Account());
       delete library;
       return static_cast<platform::TSharedLibrary*>(nullptr);
     }
@@ -47,7 +46,7 @@ template <class Function> Function ModuleFunction(const char* symbol) {
     return nullptr;
   const auto function = reinterpret_cast<Function>(module->Symbol(symbol));
   if (function == nullptr)
-    std::fprintf(stderr, "The options module has no function %s.\n", symbol);
+    WriteErrorLine(std::string("The options module has no function ") + symbol);
   return function;
 }
 

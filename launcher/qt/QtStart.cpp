@@ -1,11 +1,11 @@
 #include "launcher/qt/QtStart.h"
 
+#include "launcher/LastResort.h"
 #include "launcher/qt/DisplayProbe.h"
 #include "launcher/qt/WindowIdentity.h"
 
 #include <QApplication>
 
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -30,9 +30,7 @@ void Hold(QtMsgType type, const QMessageLogContext&, const QString& message) {
   }
   // The first message is the specific one; the fatal one is general.
   const QString reason = (Held.Messages.empty() ? message : Held.Messages.front().second).section('\n', 0, 0);
-  std::fprintf(stderr, "%s: the window system cannot be started (%s).\n", Held.What.c_str(),
-               reason.toLocal8Bit().constData());
-  std::fflush(stderr);
+  WriteErrorLine(Held.What + ": the window system cannot be started (" + reason.toLocal8Bit().toStdString() + ")");
   std::_Exit(Held.ExitCode);
 }
 

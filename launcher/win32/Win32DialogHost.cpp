@@ -3,6 +3,7 @@
 // other failure to start it gets a box from here.
 
 #include "launcher/DialogHost.h"
+#include "launcher/LastResort.h"
 #include "launcher/ShellRun.h"
 #include "launcher/win32/LaunchOmbrelDialog.h"
 
@@ -10,7 +11,6 @@
 #include "platform/win32/WideText.h"
 
 #include <commctrl.h>
-#include <cstdio>
 #include <windows.h>
 
 void ShowErrorBox(const std::string& title, const std::string& text, int /*exitCode*/) {
@@ -29,7 +29,7 @@ int RunOptionsDialog(const std::string& settingsFile) {
     TLaunchOmbrelDialog dialog(settingsFile);
     if (!dialog.Created()) {
       const std::string reason = platform::SystemText(::GetLastError());
-      std::fprintf(stderr, "Cannot show the options: %s\n", reason.c_str());
+      WriteErrorLine("Cannot show the options: " + reason);
       return 1;
     }
     dialog.ShowCentred();

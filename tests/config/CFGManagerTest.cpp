@@ -52,11 +52,25 @@ std::string Join(const std::vector<std::string>& pieces) {
 const std::string RichFile = Join(RichPieces);
 
 // The rich file as saving writes it back: every list line ends in CR LF.
-const std::string RichFileSaved =
-    U16(1280) + U16(720) + "\x20\x3C\x2C\x05\x81\xFE\x07\x02" "\x0B\x01\x02\xFF" +
-    U32(6) + "a\r\nb\r\n" + U32(18) + "one\r\ntwo\r\n\r\nlast\r\n" +
-    U32(0x11223344) + U32(0xFFFFFFFF) + U32(0x80000001) + "\x01\x00\xFF" "ABCDEFG"s +
-    U32(6) + "te\0xt\xFF"s + U32(7) + U32(0xDEADBEEF) + "\x99" + U32(3) + "x\r\n";
+const std::string RichFileSaved = test::TSettingsBytes{.Width = 1280,
+                                                       .Height = 720,
+                                                       .Depth = 0x20,
+                                                       .Refresh = 0x3C,
+                                                       .Code = 0x2C,
+                                                       .Joystick = 0x05,
+                                                       .ExtraBytes = "\x81\xFE\x07",
+                                                       .RunLauncher = 0x02,
+                                                       .Header = "\x0B\x01\x02\xFF",
+                                                       .ListA = Counted("a\r\nb\r\n"),
+                                                       .ListB = Counted("one\r\ntwo\r\n\r\nlast\r\n"),
+                                                       .ExtraValues = U32(0x11223344) + U32(0xFFFFFFFF) +
+                                                                      U32(0x80000001),
+                                                       .ExtraBlock = "\x01\x00\xFF" "ABCDEFG"s,
+                                                       .ExtraText = Counted("te\0xt\xFF"s),
+                                                       .MoreValues = U32(7) + U32(0xDEADBEEF),
+                                                       .ExtraByte = 0x99,
+                                                       .ExtraList = Counted("x\r\n")}
+                                        .Bytes();
 
 // Every field as text, in file order, one entry per piece of RichPieces.
 std::vector<std::string> Snapshot(const TCFGManager& m) {
@@ -174,9 +188,25 @@ TEST_P(RoundTrip, SavesExactlyTheseBytes) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"GameCfg.cfg"});
 }
 
-const std::string NegativeTextLength = Join({std::string(12, '\x01'), "\x0A\0\0\0"s, U32(0),
-                                             U32(0), std::string(22, '\x02'), U32(0xFFFFFFFE),
-                                             std::string(9, '\x03'), U32(0)});
+// Every item before and after the text non-zero, the text as given.
+std::string AroundText(const std::string& text) {
+  return test::TSettingsBytes{.Width = 0x0101,
+                              .Height = 0x0101,
+                              .Depth = 1,
+                              .Refresh = 1,
+                              .Code = 1,
+                              .Joystick = 1,
+                              .ExtraBytes = std::string(3, '\x01'),
+                              .RunLauncher = 1,
+                              .ExtraValues = std::string(12, '\x02'),
+                              .ExtraBlock = std::string(10, '\x02'),
+                              .ExtraText = text,
+                              .MoreValues = std::string(8, '\x03'),
+                              .ExtraByte = 3}
+      .Bytes();
+}
+
+const std::string NegativeTextLength = AroundText(U32(0xFFFFFFFE));
 
 // A text larger than any write buffer (96 KiB of every byte value), between
 // small fields on both sides: written in its place, after what came before.
@@ -186,9 +216,7 @@ std::string LargeText() {
     text[i] = static_cast<char>(i * 7 + i / 251);
   return text;
 }
-const std::string LargeTextFile = Join({std::string(12, '\x01'), "\x0A\0\0\0"s, U32(0), U32(0),
-                                        std::string(22, '\x02'), Counted(LargeText()), std::string(9, '\x03'),
-                                        U32(0)});
+const std::string LargeTextFile = AroundText(Counted(LargeText()));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoundTrip,
@@ -198,9 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"BytesAfterTheLastItemAreDropped", RichFile + "trailing", RichFileSaved},
         RoundTripCase{"TextLargerThanAWriteBufferInItsPlace", LargeTextFile, LargeTextFile},
         // The length -2 reads as empty and the next item follows at once.
-        RoundTripCase{"NegativeTextLengthSavedAsZero", NegativeTextLength,
-                      Join({std::string(12, '\x01'), "\x0A\0\0\0"s, U32(0), U32(0),
-                            std::string(22, '\x02'), U32(0), std::string(9, '\x03'), U32(0)})}),
+        RoundTripCase{"NegativeTextLengthSavedAsZero", NegativeTextLength, AroundText(U32(0))}),
     test::CaseName());
 
 // Cutting the rich file anywhere fails the load; the fields read whole before
@@ -259,18 +285,20 @@ TEST_P(DamagedFile, FailsWithoutReservingTheLength) {
   EXPECT_TRUE(m.BestPlayers.ListA.Empty());
 }
 
-const std::string Header = std::string(12, '\0') + "\x0A\0\0\0"s;
-const std::string Tail = std::string(54, '\0');
+// A new manager's file with the first list's count given: what follows it
+// is 43 bytes.
+std::string ListCounting(std::uint32_t count) { return test::TSettingsBytes{.ListA = U32(count)}.Bytes(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFile,
-    testing::Values(DamagedCase{"ListCountPastTheEnd", Header + U32(0x7FFFFFFF) + Tail},
-                    DamagedCase{"ListCountJustPastTheEnd",
-                                Header + U32(static_cast<std::uint32_t>(Tail.size() + 1)) + Tail},
-                    DamagedCase{"NegativeListCount", Header + U32(0xFFFFFFFF) + Tail},
+    testing::Values(DamagedCase{"ListCountPastTheEnd", ListCounting(0x7FFFFFFF)},
+                    DamagedCase{"ListCountJustPastTheEnd", ListCounting(44)},
+                    DamagedCase{"NegativeListCount", ListCounting(0xFFFFFFFF)},
                     DamagedCase{"TextLengthPastTheEnd",
-                                Header + U32(0) + U32(0) + std::string(22, '\0') +
-                                    U32(0x7FFFFFFF) + std::string(20, 'x')}),
+                                test::TSettingsBytes{.ExtraText = U32(0x7FFFFFFF) + std::string(20, 'x'),
+                                                     .MoreValues = "",
+                                                     .ExtraList = ""}
+                                    .Bytes()}),
     test::CaseName());
 
 // A list whose length claims far more than its text up to the first zero

@@ -23,20 +23,21 @@ namespace {
 // A settings file large enough that loading reads it, and saving writes it,
 // in several pieces (the streams move 64 KiB at a time).
 std::string LargeSettingsFile() {
-  return test::SettingsFile({1280, 720, 32, 60, 44, 5, 0}).substr(0, 12) + std::string("\x0A\0\0\0", 4) +
-         test::U32(0) + test::U32(0) + std::string(22, '\x44') + test::Counted(std::string(150000, 'x')) +
-         std::string(9, '\x55') + test::U32(0);
+  test::TSettingsBytes file = test::SettingsBytes({1280, 720, 32, 60, 44, 5, 0});
+  file.ExtraText = test::Counted(std::string(150000, 'x'));
+  return file.Bytes();
 }
 
 struct TExpectedFailure {
   std::string ClassName;
   std::string Message;
-  std::string Detail;
+  std::string Cause; // the system failure's message carried with it
 };
 
 // What the settings store raises when the named call fails for path: a
 // failure to open, create or replace says all in its message; one to read
-// or write keeps the stream's text, and names the file in its detail.
+// or write keeps the stream's text. Each carries the failure, which names
+// the settings file.
 TExpectedFailure ExpectedFailure(const std::string& call, const std::string& path) {
   static const std::map<std::string, std::pair<std::string, std::string>> ByCall = {
       {"OpenForReading", {"EFOpenError", "Cannot open file"}},
@@ -50,22 +51,12 @@ TExpectedFailure ExpectedFailure(const std::string& call, const std::string& pat
       {"Install", {"EFCreateError", "Cannot create file"}},
   };
   const auto& [className, action] = ByCall.at(call);
-  // A write names the temporary, whose random part is left as its pattern.
-  const std::string subject = call == "Write" ? path.substr(0, path.find_last_of("/\\") + 1) + ".GameCfg.cfg.????????.tmp" : path;
-  const std::string fault = test::TFaultyFileSystem::Fault(action.c_str(), subject).Message();
+  const std::string fault = test::TFaultyFileSystem::Fault(action.c_str(), path).Message();
   if (className == "EReadError")
     return {className, "Stream read error", fault};
   if (className == "EWriteError")
     return {className, "Stream write error", fault};
-  return {className, fault, ""};
-}
-
-// Whether text is pattern, where each '?' of pattern stands for one letter
-// or digit.
-bool SameText(const std::string& text, const std::string& pattern) {
-  return text.size() == pattern.size() && std::equal(text.begin(), text.end(), pattern.begin(), [](char t, char p) {
-           return p == '?' ? std::isalnum(static_cast<unsigned char>(t)) != 0 : t == p;
-         });
+  return {className, fault, fault};
 }
 
 class FileFaults : public testing::Test {
@@ -96,7 +87,7 @@ protected:
       } catch (const Exception& error) {
         EXPECT_EQ(error.ClassName(), expected.ClassName);
         EXPECT_EQ(error.Message(), expected.Message);
-        EXPECT_TRUE(SameText(error.Detail(), expected.Detail)) << error.Detail() << "\nis not\n" << expected.Detail;
+        EXPECT_EQ(error.Cause().Message(), expected.Cause);
       }
       EXPECT_EQ(failing.Calls().size(), failAt + 1) << "the operation went on after the failure";
       EXPECT_TRUE(test::ReadBytes(settings) == original) << "the settings file changed";

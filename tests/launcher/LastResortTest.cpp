@@ -14,6 +14,17 @@
 
 namespace {
 
+platform::TSystemError DiskFull() {
+  return {platform::WriteFileAction, "/p/GameCfg.cfg", "No space left on device"};
+}
+platform::TSystemError Held() {
+  return {platform::OpenFileAction, "C:\\p\\GameCfg.cfg", "The file is in use.\r\n"};
+}
+platform::TSystemError HeldTemporary() {
+  return platform::TSystemError(platform::CreateFileAction, "/p/GameCfg.cfg", "Permission denied")
+      .Through("/p/.GameCfg.cfg.ab12cd34.tmp");
+}
+
 TEST(StandardReportText, AddsAFullStopAfterCharactersThatSortAfterIt) {
   EXPECT_EQ(StandardReportText("Stream read error"), "Stream read error.");
   EXPECT_EQ(StandardReportText("'' is not a valid integer value"), "'' is not a valid integer value.");
@@ -35,8 +46,15 @@ TEST(RunReported, EveryErrorBecomesTheStandardReport) {
   };
   const std::vector<Row> rows = {
       {[] { throw EReadError("Stream read error"); }, "Stream read error.", "Stream read error.\n"},
-      {[] { throw EWriteError("Stream write error", "Cannot write file \"/p/GameCfg.cfg\". No space left on device"); },
-       "Stream write error.", "Stream write error. Cannot write file \"/p/GameCfg.cfg\". No space left on device.\n"},
+      {[] { throw EWriteError("Stream write error", DiskFull()); }, "Stream write error.",
+       "Stream write error. Cannot write file \"/p/GameCfg.cfg\". No space left on device.\n"},
+      // The system's text with its own full stop and line break, as Windows words it.
+      {[] { throw EFOpenError(Held().Message(), Held()); }, Held().Message() + ".",
+       "Cannot open file \"C:\\p\\GameCfg.cfg\". The file is in use.\n"},
+      // The box names the settings file; standard error also the temporary refused.
+      {[] { throw EFCreateError(HeldTemporary().Message(), HeldTemporary()); }, HeldTemporary().Message() + ".",
+       "Cannot create file \"/p/GameCfg.cfg\" through its temporary \"/p/.GameCfg.cfg.ab12cd34.tmp\". "
+       "Permission denied.\n"},
       {[] { throw EConvertError("two\nlines"); }, "two\nlines.", "two lines.\n"},
       {[] { throw std::bad_alloc(); }, "Out of memory.", "Out of memory.\n"},
       {[] { throw std::runtime_error("Done."); }, "Done.", "Done.\n"},
@@ -74,6 +92,16 @@ TEST(DescribeException, NamesTheErrorsClass) {
     EXPECT_EQ(report.ClassName, row.className);
     EXPECT_EQ(report.Message, row.message);
   }
+}
+
+// The last-resort report keeps its text on standard error, and adds the
+// system's account on a line of its own where it says more.
+TEST(LastResortErrorText, AddsTheAccountWhereItSaysMore) {
+  const std::string text = "Exception EWriteError in module Launcher at 00001234.\nStream write error.\n";
+  EXPECT_EQ(LastResortErrorText(text, {"EWriteError", "Stream write error", 0, DiskFull()}),
+            text + "Cannot write file \"/p/GameCfg.cfg\". No space left on device.\n");
+  EXPECT_EQ(LastResortErrorText(text, {"EFOpenError", Held().Message(), 0, Held()}), text);
+  EXPECT_EQ(LastResortErrorText(text, {"EReadError", "Stream read error", 0, {}}), text);
 }
 
 } // namespace

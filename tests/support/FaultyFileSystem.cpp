@@ -28,29 +28,6 @@ private:
   std::unique_ptr<platform::TInputFile> FFile;
 };
 
-// The temporary that the system's replacement of path made beside it: the
-// one file there named as its temporaries are; path itself when there is
-// none or more than one (a file rewritten in place, another save's).
-std::string TemporaryOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\") + 1;
-  const std::string folder = path.substr(0, cut);
-  // Appended piece by piece: GCC 12 at -O3 takes "." + name + "." for an
-  // overlapping copy (-Werror=restrict).
-  std::string prefix = ".";
-  prefix.append(path, cut, std::string::npos).append(".");
-  std::string found;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder.empty() ? "." : folder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(prefix) && name.ends_with(".tmp")) {
-      if (!found.empty())
-        return path;
-      found = folder + name;
-    }
-  }
-  return found.empty() ? path : found;
-}
-
 // A failed step leaves the system's replacement as it was; destroyed with
 // this one, it removes what it made.
 class TFaultyReplacement final : public platform::TFileReplacement {
@@ -61,9 +38,8 @@ public:
     return FFiles.Fails("KeepAttributes") ? TFaultyFileSystem::Fault(platform::CreateFileAction, FPath)
                                           : FFile->KeepAttributes();
   }
-  // A write names the file written, the temporary, as the systems' do.
   TSystemError Write(const void* data, std::size_t count) override {
-    return FFiles.Fails("Write") ? TFaultyFileSystem::Fault(platform::WriteFileAction, TemporaryOf(FPath))
+    return FFiles.Fails("Write") ? TFaultyFileSystem::Fault(platform::WriteFileAction, FPath)
                                  : FFile->Write(data, count);
   }
   TSystemError Flush() override {

@@ -1,8 +1,8 @@
 #pragma once
 // A file system for tests: every call goes to the system's, but the one it
 // is told to fail, which fails in the shape of the system's failures (the
-// same action, and the same file: the temporary for a write, else the file
-// asked for) with the reason "Injected failure". It also records the calls
+// same action, and the file asked for) with the reason "Injected failure".
+// It also records the calls
 // made, so that a test can first count them and then fail each in turn.
 
 #include "platform/Files.h"

@@ -52,7 +52,7 @@ inline const std::vector<TBadSettingsCase> BadSettingsCases = {
     {"ThirteenBytes", NewManagerFile.substr(0, 13), {}, "EReadError", "Stream read error."},
     // A list that counts more items than the file holds.
     {"ListCountPastTheEnd",
-     std::string(12, '\0') + std::string("\x0A\0\0\0", 4) + std::string("\xFF\0\0\0", 4) + std::string(43, '\0'),
+     TSettingsBytes{.ListA = U32(0xFF)}.Bytes(),
      {},
      "EReadError",
      "Stream read error."},

@@ -55,26 +55,22 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     throw std::runtime_error("cannot write " + path);
 }
 
-std::string U16(std::uint16_t value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-std::string U32(std::uint32_t value) {
-  return U16(static_cast<std::uint16_t>(value & 0xFFFF)) + U16(static_cast<std::uint16_t>(value >> 16));
-}
-
-std::string Counted(const std::string& bytes) {
-  return U32(static_cast<std::uint32_t>(bytes.size())) + bytes;
-}
-
-std::string SettingsFile(const TSettings& s) {
-  const auto byte = [](std::uint8_t value) { return std::string(1, static_cast<char>(value)); };
-  return U16(s.Width) + U16(s.Height) + byte(s.Depth) + byte(s.Refresh) + byte(s.Code) +
-         byte(s.Joystick) + "\x11\x22\x33"s + byte(s.RunLauncher) +
-         // the best-player block: header slot and two lists
-         "\x0A\x01\x02\x03"s + Counted("Alice\r\nBob\r\n") + U32(0) +
-         // three values, the 10-byte block, the text, two values, a byte, a list
-         std::string(22, '\x44') + Counted("text") + std::string(9, '\x55') + U32(0);
+TSettingsBytes SettingsBytes(const TSettings& s) {
+  return {.Width = s.Width,
+          .Height = s.Height,
+          .Depth = s.Depth,
+          .Refresh = s.Refresh,
+          .Code = s.Code,
+          .Joystick = s.Joystick,
+          .ExtraBytes = "\x11\x22\x33"s,
+          .RunLauncher = s.RunLauncher,
+          .Header = "\x0A\x01\x02\x03"s,
+          .ListA = Counted("Alice\r\nBob\r\n"),
+          .ExtraValues = std::string(12, '\x44'),
+          .ExtraBlock = std::string(10, '\x44'),
+          .ExtraText = Counted("text"),
+          .MoreValues = std::string(8, '\x55'),
+          .ExtraByte = 0x55};
 }
 
 TScopedEnv::TScopedEnv(const char* name, std::optional<std::string> value) : FName(name) {

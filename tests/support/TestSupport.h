@@ -1,7 +1,9 @@
 #pragma once
 // Helpers shared by the tests on every system: a temporary folder removed at
-// the end, whole files as byte strings, settings files built byte by byte,
-// and an environment variable set for one scope.
+// the end, whole files as byte strings, settings files of given fields, and
+// an environment variable set for one scope.
+
+#include "tests/support/SettingsBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -56,19 +58,7 @@ std::string FromFsPath(const std::filesystem::path& path);
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 
-// Little-endian pieces for building settings files byte by byte.
-std::string U16(std::uint16_t value);
-std::string U32(std::uint32_t value);
-// A 32-bit length followed by the bytes.
-std::string Counted(const std::string& bytes);
-
-// The 63 bytes a new settings manager saves: zero everywhere but the
-// best-player header value 10 at offset 12. (Inline, so that it is ready
-// before the test tables of any file that includes this.)
-inline const std::string NewManagerFile = std::string(12, '\0') + std::string("\x0A\0\0\0", 4) +
-                                          std::string(47, '\0');
-
-// The fields the launcher reads and writes, items 1 to 10 of the file.
+// The seven fields the launcher reads and writes.
 struct TSettings {
   std::uint16_t Width = 0;
   std::uint16_t Height = 0;
@@ -79,10 +69,14 @@ struct TSettings {
   std::uint8_t RunLauncher = 0;
 };
 
-// A whole settings file with these fields, extra bytes 0x11 0x22 0x33 between
-// them, and a tail of carried fields (lists, numbers, text) that the launcher
+// The file a new settings manager saves.
+inline const std::string NewManagerFile = TSettingsBytes{}.Bytes();
+
+// A whole settings file with these fields and every carried item non-zero
+// (extra bytes 0x11 0x22 0x33, lists, numbers, a text), which the launcher
 // must write back unchanged.
-std::string SettingsFile(const TSettings& settings);
+TSettingsBytes SettingsBytes(const TSettings& settings);
+inline std::string SettingsFile(const TSettings& settings) { return SettingsBytes(settings).Bytes(); }
 
 // Sets (or with nullopt unsets) an environment variable until destroyed.
 class TScopedEnv {

@@ -22,9 +22,9 @@ using namespace wine;
 
 // A settings file with a text of 4 MiB, and the sensitivity given.
 std::string LargeSettings(std::uint8_t joystick) {
-  return test::SettingsFile({1280, 720, 32, 60, 44, joystick, 0}).substr(0, 12) + std::string("\x0A\0\0\0", 4) +
-         test::U32(0) + test::U32(0) + std::string(22, '\x44') + test::Counted(std::string(4 << 20, 'x')) +
-         std::string(9, '\x55') + test::U32(0);
+  test::TSettingsBytes file = test::SettingsBytes({1280, 720, 32, 60, 44, joystick, 0});
+  file.ExtraText = test::Counted(std::string(4 << 20, 'x'));
+  return file.Bytes();
 }
 
 // The dialog shows a sensitivity of 0 as 1 and saves it so.
@@ -265,10 +265,9 @@ TEST_F(WineSaveFullDisk, KeepsTheOldFile) {
   // why, in the system's words (Wine's; Windows says "There is not enough
   // space on the disk").
   const std::string errors = test::ReadBytes((results / "errors").string());
-  EXPECT_EQ(errors.substr(0, errors.find(".GameCfg.cfg.")),
-            "Stream write error. Cannot write file \"" + Prefix().SettingsPath().substr(0, Prefix().SettingsPath().rfind('\\') + 1))
+  EXPECT_TRUE(errors.starts_with("Stream write error. Cannot write file \"" + Prefix().SettingsPath() +
+                                 "\". Disk full."))
       << errors;
-  EXPECT_NE(errors.find(".tmp\". Disk full."), std::string::npos) << errors;
   EXPECT_TRUE(fs::exists(results / "same")) << "the old file changed";
   EXPECT_EQ(test::ReadBytes((results / "names").string()), "GameCfg.cfg\n");
 }

@@ -211,7 +211,7 @@ TEST_F(GameInstall, WithoutItsOwnFolderTheLauncherStartsNothing) {
   if (result.ExitCode == 100)
     GTEST_SKIP() << "/proc cannot be hidden here: " << result.Errors;
   EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Errors, "Cannot start \"Ombrel.exe\". The launcher cannot tell its own folder\n");
+  EXPECT_EQ(result.Errors, "Cannot start \"Ombrel.exe\". The launcher cannot tell its own folder.\n");
   EXPECT_TRUE(GameReport(0.3).empty()) << "a program in the working folder was started";
 }
 
@@ -251,7 +251,7 @@ TEST_P(Display, IsOneLineAndTheExitCodeOfThePath) {
     EXPECT_EQ(test::ReadBytes(settings), WithFlag(0));
 }
 
-const std::string GameMissing = "Cannot start \"%s\"\\. No such file or directory\n";
+const std::string GameMissing = "Cannot start \"%s\"\\. No such file or directory\\.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Display,
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"QT_QPA_PLATFORM", "nosuch"}, {"DISPLAY", ":4711"}},
                     {},
                     0,
-                    "Cannot start \"%s\"\\. No such file or directory\n"
+                    "Cannot start \"%s\"\\. No such file or directory\\.\n"
                     "Cannot show the message box: the window system cannot be started \\(.*nosuch.*\\)\\.\n"},
         // The settings file cannot be read: the last-resort report, whose box
         // cannot be shown, and still the exit code 1.
@@ -349,7 +349,7 @@ TEST_P(NoWine, SaysHowToGetWineAndEndsWithZero) {
   const test::TProcessResult result = test::RunProgram(LauncherPath(), {}, environment);
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Errors, "Cannot start \"" + GameFolder() + "Ombrel.exe\". It is a Windows program, which needs "
-                           "Wine, and " + GetParam().reason + "\n");
+                           "Wine, and " + GetParam().reason + ".\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -379,7 +379,7 @@ TEST_F(WindowsGame, AWinePlantedInTheWorkingFolderIsNeverRun) {
   const test::TProcessResult result =
       test::RunProgram("/bin/sh", {"-c", "cd \"$1\" && exec \"$0\"", LauncherPath(), work.string()}, environment);
   EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_TRUE(result.Errors.ends_with("Wine is not installed (to install it: apt install wine)\n")) << result.Errors;
+  EXPECT_TRUE(result.Errors.ends_with("Wine is not installed (to install it: apt install wine).\n")) << result.Errors;
   EXPECT_FALSE(fs::exists(work / "wine.ran")) << "the wine in the working folder ran";
   EXPECT_FALSE(fs::exists(work / "bin" / "wine.ran")) << "the wine in the working folder's bin ran";
 }
@@ -462,7 +462,7 @@ TEST_P(GameProblem, IsReportedAndTheLauncherStillExitsWithZero) {
   const test::TProcessResult result = Run({});
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Errors,
-            "Cannot start \"" + GameFolder() + "Ombrel.exe\". " + GetParam().reason + "\n");
+            "Cannot start \"" + GameFolder() + "Ombrel.exe\". " + GetParam().reason + ".\n");
   EXPECT_TRUE(GameReport(0.3).empty());
   // Should a launcher have started itself after all, the next in its chain
   // takes the options path, which ends without a display.

@@ -147,20 +147,18 @@ struct SyscallCase {
 };
 
 // What the tool reports: failure's lines, each ended, with %s standing for
-// the settings file and %t for a temporary of its save.
+// the settings file.
 std::regex Failure(const std::string& failure, const std::string& file) {
   const auto escaped = [](const std::string& text) {
     return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
   };
-  const std::string folder = file.substr(0, file.rfind('/') + 1);
-  const std::string name = file.substr(folder.size());
   std::string pattern;
   for (std::size_t at = 0; at < failure.size();) {
-    const std::size_t next = std::min(failure.find("%s", at), failure.find("%t", at));
+    const std::size_t next = failure.find("%s", at);
     pattern += escaped(failure.substr(at, next - at));
     if (next == std::string::npos)
       break;
-    pattern += failure[next + 1] == 's' ? escaped(file) : escaped(folder + "." + name + ".") + "[a-z0-9]{8}\\.tmp";
+    pattern += escaped(file);
     at = next + 2;
   }
   return std::regex(pattern + "\n");
@@ -242,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, SyscallFault,
     testing::Values(
         SyscallCase{"openat", "EFCreateError: Cannot create file \"%s\". Input/output error"},
-        SyscallCase{"write", "EWriteError: Stream write error\nCannot write file \"%t\". Input/output error"},
+        SyscallCase{"write", "EWriteError: Stream write error\nCannot write file \"%s\". Input/output error"},
         SyscallCase{"fsync", "EWriteError: Stream write error\nCannot write file \"%s\". Input/output error"},
         SyscallCase{"fchmod", "EFCreateError: Cannot create file \"%s\". Input/output error"},
         SyscallCase{"rename", "EFCreateError: Cannot create file \"%s\". Input/output error"},
@@ -296,7 +294,7 @@ TEST_P(FullDisk, TheSaveFailsAndKeepsTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullDisk,
     testing::Values(FullDiskCase{"Replaced", "true", "\"$1\" save",
-                                 "EWriteError: Stream write error\nCannot write file \"%t\". No space left on device"},
+                                 "EWriteError: Stream write error\nCannot write file \"%s\". No space left on device"},
                     FullDiskCase{"InPlace",
                                  "chown 65534:65534 \"$0/GameCfg.cfg\" && chmod 0555 \"$0\"",
                                  "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "

@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     }
   } catch (const Exception& error) {
     std::fprintf(stderr, "%s: %s\n", error.ClassName(), error.what());
-    if (!error.Detail().empty())
-      std::fprintf(stderr, "%s\n", error.Detail().c_str());
+    if (error.Cause() && error.Cause().Message() != error.Message())
+      std::fprintf(stderr, "%s\n", error.Cause().Message().c_str());
     return 1;
   }
   return 2;
