@@ -151,7 +151,7 @@ TEST_F(WinePlayerMachine, AGameThatIsTheLauncherItselfIsReportedInABox) {
   EXPECT_NE(CaptionHolding(Probe("Ombrel.exe"), expected), "") << "the box does not say why";
   Press(box, {"Return"});
   EXPECT_EQ(launcher->Wait(Patience()), 0);
-  EXPECT_EQ(launcher->Errors(), expected + "\r\n");
+  EXPECT_EQ(launcher->Errors(), expected + ".\r\n");
 }
 
 // The profile's application-data folder recorded elsewhere than Wine's
