@@ -121,18 +121,23 @@ TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
   // failing series can be run again.
   const unsigned int series = std::random_device()();
   std::mt19937 random(series);
-  std::uniform_int_distribution<int> delay(0, span);
-  // Fewer rounds where every start is emulated (WINE_SAVE_KILLS).
+  // Fewer rounds where every start is emulated (WINE_SAVE_KILLS). A machine
+  // that was busier while the saves were timed than it is now makes them
+  // all land after the save: while none has landed inside one, up to as many
+  // rounds again follow, each with half the span of the one before.
   const int rounds = Setting("WINE_SAVE_KILLS").empty() ? 100 : std::stoi(Setting("WINE_SAVE_KILLS"));
   int olds = 0;
   int news = 0;
   int interrupted = 0;
-  for (int round = 0; round < rounds; ++round) {
+  int round = 0;
+  for (; round < rounds || (interrupted == 0 && round < 2 * rounds); ++round) {
+    if (round >= rounds)
+      span = std::max(2, span / 2);
     SCOPED_TRACE("round " + std::to_string(round) + " of delay series " + std::to_string(series) + ", delays up to " +
                  std::to_string(span) + " ms");
     const auto launcher = closing();
     ASSERT_TRUE(launcher);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, span)(random)));
     launcher->Kill(SIGKILL);
     const std::string bytes = test::ReadBytes(settings.string());
     ASSERT_TRUE(bytes == Old || bytes == New) << "the settings file is damaged: " << bytes.size() << " bytes";
@@ -142,9 +147,9 @@ TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
     EXPECT_LE(temporaries, 1);
     interrupted += temporaries;
   }
-  std::printf("  %d kills, delays up to %d ms: %d left the old file, %d the new, %d a temporary of the save they "
-              "interrupted\n",
-              rounds, span, olds, news, interrupted);
+  std::printf("  %d kills, delays up to %d ms at the end: %d left the old file, %d the new, %d a temporary of the "
+              "save they interrupted\n",
+              round, span, olds, news, interrupted);
   // Kills that never land inside a save would prove nothing.
   EXPECT_GT(interrupted, 0) << "no kill landed inside a save";
   EXPECT_GT(news, 0);
