@@ -1,15 +1,15 @@
 // The stack protector's guard and failure handlers for the Windows programs,
-// in place of the compiler's library. That library seeds its guard through
+// in place of the compiler's library. That library draws its guard through
 // the cryptographic API, which loads advapi32 and a provider's DLLs before
 // main, before the launcher has restricted where libraries come from. Here
-// the guard is seeded from kernel32 alone, as the Windows C runtime seeds
+// the guard is randomised from kernel32 alone, as the Windows C runtime draws
 // its own cookie, in the program's entry point: before the C runtime and
 // before any protected function runs (GuardedEntry.cpp). A smashed guard,
 // or a checked C library call that would overrun its buffer, ends the
 // process at once with a line on standard error and no unwinding.
 //
 // Linked into every Windows program and library of the project; a program
-// whose entry point is LauncherEntry (Launcher.exe's is) gets a seeded
+// whose entry point is LauncherEntry (Launcher.exe's is) gets a randomised
 // guard, any other keeps the fixed initial value, which still catches an
 // overrun.
 
@@ -18,7 +18,7 @@
 
 extern "C" {
 
-// The initial value, also what a seed of zero is replaced by; its zero
+// The initial value, also what a random value of zero leaves in place; its zero
 // byte stops a string copy that runs into the guard.
 std::uintptr_t __stack_chk_guard = static_cast<std::uintptr_t>(0x00002B992DDFA232ull);
 
