@@ -61,19 +61,27 @@ std::string TXServer::ConnectionsOf(int pid) const {
 
 std::string SearchWindow(const std::vector<std::string>& options,
                          const std::map<std::string, std::optional<std::string>>& environment,
-                         double timeoutSeconds) {
+                         double timeoutSeconds, TBackgroundProcess* owner) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
   std::vector<std::string> arguments{"search", "--sync"};
   arguments.insert(arguments.end(), options.begin(), options.end());
   for (;;) {
-    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
-    const TProcessResult found = RunProgram("/usr/bin/xdotool", arguments, environment, std::max(left, 0.0));
-    if (found.ExitCode == 0 && !found.Output.empty())
-      return found.Output.substr(0, found.Output.find('\n'));
-    const bool windowWentAway = found.Errors.find("BadWindow") != std::string::npos;
+    TBackgroundProcess search("/usr/bin/xdotool", arguments, environment);
+    int searched = -1;
+    while ((searched = search.Wait(0.02)) < 0 && Clock::now() < deadline)
+      if (owner != nullptr && owner->Wait(0) >= 0) {
+        std::fprintf(stderr, "no window: its program ended first, with exit code %d; its standard error: %s\n",
+                     owner->Wait(0), owner->Errors().c_str());
+        return {};
+      }
+    const std::string output = search.Output();
+    if (searched == 0 && !output.empty())
+      return output.substr(0, output.find('\n'));
+    const std::string errors = search.Errors();
+    const bool windowWentAway = errors.find("BadWindow") != std::string::npos;
     if (!windowWentAway || Clock::now() >= deadline) {
-      std::fprintf(stderr, "xdotool search: exit code %d: %s\n", found.ExitCode, found.Errors.c_str());
+      std::fprintf(stderr, "xdotool search: exit code %d: %s\n", searched, errors.c_str());
       return {};
     }
   }

@@ -39,8 +39,10 @@ private:
 // window that goes away while xdotool looks at it (BadWindow: another
 // program's, or a toolkit's short-lived one) is ordinary on a desktop and
 // only makes it look again; any other failure of xdotool ends the search.
+// Given the program whose window it is, the search also ends, saying how,
+// as soon as that program has ended: its window can no longer come.
 std::string SearchWindow(const std::vector<std::string>& options,
                          const std::map<std::string, std::optional<std::string>>& environment,
-                         double timeoutSeconds = WaitLimit);
+                         double timeoutSeconds = WaitLimit, TBackgroundProcess* owner = nullptr);
 
 } // namespace test

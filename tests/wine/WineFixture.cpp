@@ -163,14 +163,14 @@ test::TProcessResult WineTest::Xdotool(const std::vector<std::string>& arguments
   return test::RunProgram("/usr/bin/xdotool", arguments, Environment(), Patience());
 }
 
-std::string WineTest::WaitForWindow(int pid, const std::string& title) const {
+std::string WineTest::WaitForWindow(test::TBackgroundProcess* process, const std::string& title) const {
   std::vector<std::string> search = {"--onlyvisible", "--name", title};
-  if (pid > 0)
-    search.insert(search.begin() + 1, {"--pid", std::to_string(pid)});
-  const std::string window = test::SearchWindow(search, Environment(), Patience());
+  if (process != nullptr)
+    search.insert(search.begin() + 1, {"--pid", std::to_string(process->Pid())});
+  const std::string window = test::SearchWindow(search, Environment(), Patience(), process);
   if (window.empty())
     std::fprintf(stderr, "no window %s; the process then:\n%s", title.c_str(),
-                 pid > 0 ? test::Snapshot(pid).c_str() : "  (any)\n");
+                 process != nullptr ? test::Snapshot(process->Pid()).c_str() : "  (any)\n");
   return window;
 }
 

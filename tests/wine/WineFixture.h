@@ -97,9 +97,10 @@ protected:
 
   test::TProcessResult Xdotool(const std::vector<std::string>& arguments) const;
 
-  // The visible window of this process (of any, for pid 0) with this title
-  // (a regular expression), or empty when none came within the time.
-  std::string WaitForWindow(int pid, const std::string& title) const;
+  // The visible window of this process (of any, for none) with this title
+  // (a regular expression), or empty when none came within the time or the
+  // process ended first.
+  std::string WaitForWindow(test::TBackgroundProcess* process, const std::string& title) const;
 
   // Presses the keys one after another, as the keyboard does (XTEST), once
   // the window has the keyboard focus. There is no window manager: the focus

@@ -37,7 +37,7 @@ TEST_F(WineDirectStart, AGameThatCannotStartIsReportedByTheShellAndTheLauncherEn
   fs::remove(game / "Ombrel.exe");
   auto launcher = Start({});
   // Wine's shell says why in a box of its own.
-  const std::string box = WaitForWindow(launcher->Pid(), ".");
+  const std::string box = WaitForWindow(launcher.get(), ".");
   ASSERT_FALSE(box.empty()) << "no box came; " << launcher->Errors();
   Press(box, {"Return"});
   EXPECT_EQ(launcher->Wait(Patience()), 0);
@@ -59,7 +59,7 @@ TEST_P(WineCommandLine, StartsTheGameOrShowsTheDialog) {
     EXPECT_EQ(test::ReadBytes(settings.string()), SettingsFile({1280, 720, 32, 60, 44, 1, c.flag}));
     return;
   }
-  const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
+  const std::string window = WaitForWindow(launcher.get(), "^Launch Tavelune!$");
   ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   Press(window, {"Return"});
   EXPECT_EQ(launcher->Wait(Patience()), 0);
@@ -84,7 +84,7 @@ TEST_P(WineBadSettings, EndWithTheReportAndExitCodeOne) {
   if (c.bytes)
     test::WriteBytes(settings.string(), *c.bytes);
   auto launcher = Start(c.arguments);
-  const std::string box = WaitForWindow(launcher->Pid(), "^Application Error$");
+  const std::string box = WaitForWindow(launcher.get(), "^Application Error$");
   ASSERT_FALSE(box.empty()) << "no box; " << launcher->Errors();
   EXPECT_EQ(launcher->Wait(Seconds(0.5)), -1) << "the launcher ended before OK";
   Press(box, {"Return"});
@@ -123,7 +123,7 @@ using WineBadSettingsAddress = WineTest;
 
 TEST_F(WineBadSettingsAddress, LiesInTheRaisingFunction) {
   auto launcher = Start({});
-  const std::string box = WaitForWindow(launcher->Pid(), "^Application Error$");
+  const std::string box = WaitForWindow(launcher.get(), "^Application Error$");
   ASSERT_FALSE(box.empty());
   Press(box, {"Return"});
   ASSERT_EQ(launcher->Wait(Patience()), 1);
@@ -156,7 +156,7 @@ protected:
   void OpenDialog() {
     test::WriteBytes(settings.string(), Stored);
     launcher = Start({"-options"});
-    window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
+    window = WaitForWindow(launcher.get(), "^Launch Tavelune!$");
     ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   }
 };

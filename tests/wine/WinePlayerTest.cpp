@@ -94,7 +94,7 @@ TEST_P(WinePlayerGameFolder, StartsTheGameFromIt) {
   test::WriteBytes(settings.string(), Stored);
   auto launcher = StartIn(folder, c.options ? std::vector<std::string>{"-options"} : std::vector<std::string>{});
   if (c.options) {
-    const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
+    const std::string window = WaitForWindow(launcher.get(), "^Launch Tavelune!$");
     ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
     Press(window, {"Tab", "Tab", "Return"});
   }
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WinePlayerGameFolder,
 // the box (its text as Windows returns it in UTF-16) and on standard error.
 TEST_F(WinePlayerMachine, AMissingFileIsReportedWithThePathAsThePlayerHasIt) {
   auto launcher = Start({});
-  const std::string box = WaitForWindow(launcher->Pid(), "^Application Error$");
+  const std::string box = WaitForWindow(launcher.get(), "^Application Error$");
   ASSERT_FALSE(box.empty()) << "no box; " << launcher->Errors();
   const std::string expected = "Cannot open file \"" + Prefix().SettingsPath() + "\". ";
   EXPECT_NE(CaptionHolding(Probe("Application Error"), expected), "") << "the box does not name the file";
@@ -144,7 +144,7 @@ TEST_F(WinePlayerMachine, AGameThatIsTheLauncherItselfIsReportedInABox) {
   fs::create_hard_link(folder / "Launcher.exe", folder / "Ombrel.exe");
   test::WriteBytes(settings.string(), Stored);
   auto launcher = StartIn(folder, {});
-  const std::string box = WaitForWindow(launcher->Pid(), "^Ombrel\\.exe$");
+  const std::string box = WaitForWindow(launcher.get(), "^Ombrel\\.exe$");
   ASSERT_FALSE(box.empty()) << "no box; " << launcher->Errors();
   const std::string expected =
       "Cannot start \"" + WindowsPath(folder) + "\\Ombrel.exe\". It is the launcher itself, not the game";
@@ -201,7 +201,7 @@ TEST_P(WinePlayerUnreachableAppData, IsReportedByItsRecordedName) {
   fs::create_directories(work / "Tavelune");
   test::WriteBytes((work / "Tavelune" / "GameCfg.cfg").string(), Stored);
   auto launcher = Start(GetParam());
-  const std::string box = WaitForWindow(launcher->Pid(), "^Application Error$");
+  const std::string box = WaitForWindow(launcher.get(), "^Application Error$");
   ASSERT_FALSE(box.empty()) << "no box; " << launcher->Errors();
   Press(box, {"Return"});
   EXPECT_EQ(launcher->Wait(Patience()), 1);
@@ -227,7 +227,7 @@ TEST_F(WinePlayerLongSettingsPath, LoadsAndSaves) {
   EXPECT_FALSE(GameReport().empty()) << "the game did not start; " << direct->Errors();
 
   auto launcher = Start({"-options"});
-  const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
+  const std::string window = WaitForWindow(launcher.get(), "^Launch Tavelune!$");
   ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   Press(window, {"Return"});
   EXPECT_EQ(launcher->Wait(Patience()), 0);
@@ -334,7 +334,7 @@ protected:
     }
     test::WriteBytes(settings.string(), Stored);
     launcher = Start({"-options"});
-    window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
+    window = WaitForWindow(launcher.get(), "^Launch Tavelune!$");
     ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   }
   void TearDown() override {
@@ -574,7 +574,7 @@ TEST_F(WinePlantedLibraries, AreNotLoadedOnTheDirectPath) {
 
 TEST_F(WinePlantedLibraries, AreNotLoadedByTheDialog) {
   auto launcher = StartIn(game, {"-options"}, Planting());
-  const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
+  const std::string window = WaitForWindow(launcher.get(), "^Launch Tavelune!$");
   ASSERT_FALSE(window.empty()) << "no dialog; " << launcher->Errors();
   Press(window, {"Return"});
   EXPECT_EQ(launcher->Wait(Patience()), 0);

@@ -83,7 +83,7 @@ TEST_F(WineSaveKills, LeaveTheOldFileOrTheNewAndAtMostOneTemporary) {
   const auto closing = [this]() -> std::unique_ptr<test::TBackgroundProcess> {
     test::WriteBytes(settings.string(), Old);
     auto launcher = Start({"-options"});
-    const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
+    const std::string window = WaitForWindow(launcher.get(), "^Launch Tavelune!$");
     if (window.empty()) {
       ADD_FAILURE() << "no dialog; " << launcher->Errors();
       return nullptr;
@@ -176,7 +176,7 @@ TEST_F(WineSaveOrder, FlushesTheDataBeforeTheRename) {
                                log.string(), "-e", "trace=write,pwrite64,writev,fsync,fdatasync", Setting("WINE_RUN"),
                                (game / "Launcher.exe").string(), "-options"},
       Environment({{"WINEDEBUG", "+relay"}}));
-  const std::string window = WaitForWindow(launcher->Pid(), "^Launch Tavelune!$");
+  const std::string window = WaitForWindow(launcher.get(), "^Launch Tavelune!$");
   if (!window.empty())
     Press(window, {"Return"});
   const int exitCode = launcher->Wait(Patience());
@@ -203,8 +203,8 @@ TEST_F(WineSaveTogether, TwoDialogsClosedAtOnceBothSave) {
     test::WriteBytes(settings.string(), Old);
     auto first = Start({"-options"});
     auto second = Start({"-options"});
-    ASSERT_FALSE(WaitForWindow(first->Pid(), "^Launch Tavelune!$").empty()) << first->Errors();
-    ASSERT_FALSE(WaitForWindow(second->Pid(), "^Launch Tavelune!$").empty()) << second->Errors();
+    ASSERT_FALSE(WaitForWindow(first.get(), "^Launch Tavelune!$").empty()) << first->Errors();
+    ASSERT_FALSE(WaitForWindow(second.get(), "^Launch Tavelune!$").empty()) << second->Errors();
     ASSERT_TRUE(CloseDialogs({first.get(), second.get()}));
     EXPECT_EQ(first->Wait(Patience()), 0) << first->Errors();
     EXPECT_EQ(second->Wait(Patience()), 0) << second->Errors();
@@ -256,12 +256,12 @@ TEST_F(WineSaveFullDisk, KeepsTheOldFile) {
                                root.Path().string(), (game / "Launcher.exe").string()},
       Environment());
   // The launcher is the shell's grandchild: its windows are found by title.
-  const std::string window = WaitForWindow(0, "^Launch Tavelune!$");
+  const std::string window = WaitForWindow(nullptr, "^Launch Tavelune!$");
   if (window.empty() && shell->Wait(Seconds(1)) == 100)
     GTEST_SKIP() << "no private tmpfs can be mounted here: " << shell->Errors();
   ASSERT_FALSE(window.empty()) << "no dialog; " << shell->Errors();
   Press(window, {"Return"});
-  const std::string box = WaitForWindow(0, "^Ombrel Launcher$");
+  const std::string box = WaitForWindow(nullptr, "^Ombrel Launcher$");
   ASSERT_FALSE(box.empty()) << "no report of the failed save";
   Press(box, {"Return"});
   ASSERT_EQ(shell->Wait(Patience()), 0) << shell->Errors();
