@@ -156,7 +156,11 @@ test::TProcessResult WineTest::RunWindowsProgram(const std::vector<std::string>&
 bool WineTest::Registry(const std::vector<std::string>& arguments) const {
   std::vector<std::string> command = {"reg"};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return RunWindowsProgram(command).ExitCode == 0;
+  const test::TProcessResult result = RunWindowsProgram(command);
+  if (result.ExitCode != 0)
+    std::cerr << "reg " << arguments.front() << ": exit " << result.ExitCode << "; " << result.Output << result.Errors
+              << std::endl;
+  return result.ExitCode == 0;
 }
 
 test::TProcessResult WineTest::Xdotool(const std::vector<std::string>& arguments) const {

@@ -92,7 +92,8 @@ protected:
   // Runs a Windows program of the tests' under Wine in this prefix.
   test::TProcessResult RunWindowsProgram(const std::vector<std::string>& arguments,
                                          const TEnvironment& extra = {}) const;
-  // Runs Wine's reg.exe in this prefix; false when it fails.
+  // Runs Wine's reg.exe in this prefix; false, with its exit code and what
+  // it said on standard error, when it fails.
   bool Registry(const std::vector<std::string>& arguments) const;
 
   test::TProcessResult Xdotool(const std::vector<std::string>& arguments) const;
