@@ -245,16 +245,23 @@ TEST_F(DialogWindow, ItsWindowsSayWhoTheyAre) {
 
 // A session bus of the test's own (dbus-daemon), on which AT-SPI's
 // accessibility bus is started when first asked for, as on a desktop; the
-// bus and what it started end with it.
+// bus and what it started end with it. What it starts runs in the test's
+// runtime folder, where AT-SPI makes its bus's socket: outside one, every
+// such bus on the machine would take the same path in the user's cache
+// folder, and a test beside this one would take it over. Its settings stay
+// in memory, not in the user's home.
 class TSessionBus {
 public:
-  TSessionBus() {
+  explicit TSessionBus(const std::filesystem::path& runtimeFolder) {
     int pipe[2];
     if (::pipe(pipe) != 0)
       return;
     FDaemon = std::make_unique<test::TBackgroundProcess>(
         "/usr/bin/dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--print-address=3"},
-        std::map<std::string, std::optional<std::string>>{{"DISPLAY", std::nullopt}}, pipe[1]);
+        std::map<std::string, std::optional<std::string>>{{"DISPLAY", std::nullopt},
+                                                          {"XDG_RUNTIME_DIR", runtimeFolder.string()},
+                                                          {"GSETTINGS_BACKEND", "memory"}},
+        pipe[1]);
     ::close(pipe[1]);
     char c = 0;
     while (::read(pipe[0], &c, 1) == 1 && c != '\n')
@@ -274,7 +281,7 @@ private:
 // value (a stored sensitivity of 0 shows as 1).
 TEST_F(DialogWindow, AScreenReaderFindsADialogWithNamedControlsAndTheirValues) {
   test::WriteBytes(settings, test::SettingsFile({1280, 720, 16, 70, 44, 0, 0}));
-  const TSessionBus bus;
+  const TSessionBus bus(root.Path() / "runtime");
   ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon did not start";
   const test::TScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address());
   auto environment = Environment();
