@@ -10,6 +10,7 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <sys/personality.h>
 
 namespace {
 
@@ -39,6 +40,12 @@ TEST_F(WineDirectStart, AGameThatCannotStartIsReportedByTheShellAndTheLauncherEn
   // Wine's shell says why in a box of its own.
   const std::string box = WaitForWindow(launcher.get(), ".");
   ASSERT_FALSE(box.empty()) << "no box came; " << launcher->Errors();
+  // Wine runs without address-space randomisation, as every Wine program of
+  // the project's must (script/wine/settings): randomised, about one start
+  // in thousands ends at once.
+  const std::string personality =
+      test::ReadBytes("/proc/" + std::to_string(launcher->Pid()) + "/personality");
+  EXPECT_NE(std::stoul(personality, nullptr, 16) & ADDR_NO_RANDOMIZE, 0u) << "personality " << personality;
   Press(box, {"Return"});
   EXPECT_EQ(launcher->Wait(Patience()), 0);
   EXPECT_TRUE(launcher->Errors().starts_with("Cannot start \"" + WindowsPath(game) + "\\Ombrel.exe\". "))

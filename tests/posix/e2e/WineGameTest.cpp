@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <sys/personality.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,6 +75,11 @@ class WineGame : public TGameFolderTest {
 protected:
   // One Wine server for the suite, ended with it; the prefix is made once.
   static void SetUpTestSuite() {
+    // The launcher starts the game with Wine's loader (WINE), which must run
+    // without address-space randomisation, as every Wine program of the
+    // project's does (script/wine/settings): the launcher, and so the loader
+    // it starts, inherit it from this process.
+    ::personality(static_cast<unsigned long>(::personality(0xffffffff)) | ADDR_NO_RANDOMIZE);
     WineSession("start");
     // A desktop's X server always has clients (its window manager, the
     // session), so it never resets; a bare Xvfb resets whenever its last
