@@ -281,7 +281,7 @@ private:
 // value (a stored sensitivity of 0 shows as 1).
 TEST_F(DialogWindow, AScreenReaderFindsADialogWithNamedControlsAndTheirValues) {
   test::WriteBytes(settings, test::SettingsFile({1280, 720, 16, 70, 44, 0, 0}));
-  const TSessionBus bus(root.Path() / "runtime");
+  const TSessionBus bus(runtime);
   ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon did not start";
   const test::TScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address());
   auto environment = Environment();
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, DialogPlacementOnScreens,
 // is a Wayland window, with the desktop entry's name as its application id;
 // where the compositor cannot be reached, it is an X11 window.
 TEST_F(DialogWindow, OnAWaylandDesktopTheDialogIsAWaylandWindow) {
-  const test::TWaylandServer wayland((root.Path() / "runtime").string());
+  const test::TWaylandServer wayland(runtime.string());
   ASSERT_FALSE(wayland.Display().empty()) << "weston did not start: " << wayland.Errors();
   auto environment = Environment();
   environment["WAYLAND_DISPLAY"] = wayland.Display();

@@ -19,14 +19,15 @@ protected:
   std::filesystem::path game = root.Path() / "game";
   std::string settings = (root.Path() / "data" / "Tavelune" / "GameCfg.cfg").string();
   std::string report = root.File("report"); // where the stand-in game says how it started
+  std::filesystem::path runtime = root.Path() / "runtime"; // the launcher's XDG_RUNTIME_DIR
 
   void SetUp() override {
     namespace fs = std::filesystem;
     fs::create_directories(game);
     fs::create_directories(fs::path(settings).parent_path());
     // A runtime folder as a session has it: the user's own.
-    fs::create_directory(root.Path() / "runtime");
-    fs::permissions(root.Path() / "runtime", fs::perms::owner_all);
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
     fs::copy_file(LAUNCHER_PROGRAM, game / "Launcher");
     fs::copy_file(LAUNCHER_MODULE, game / fs::path(LAUNCHER_MODULE).filename());
     fs::copy_file(STAND_IN_GAME, game / "Ombrel.exe");
@@ -57,7 +58,7 @@ protected:
             {"WAYLAND_DISPLAY", std::nullopt},
             {"QT_QPA_PLATFORM", std::nullopt},
             {"XDG_DATA_HOME", (root.Path() / "data").string()},
-            {"XDG_RUNTIME_DIR", (root.Path() / "runtime").string()},
+            {"XDG_RUNTIME_DIR", runtime.string()},
             {"GAME_REPORT", report}};
   }
 };
