@@ -13,8 +13,6 @@ namespace platform {
 
 namespace {
 
-using namespace primitives;
-
 // --- Holds ------------------------------------------------------------------
 
 // A virus scanner, an indexer, a second launcher or the game may hold the
@@ -26,26 +24,64 @@ constexpr unsigned FirstPauseMs = 10;
 constexpr unsigned LongestPauseMs = 250;
 constexpr unsigned HoldWaitMs = 2000;
 
-// Tries attempt on the file at path until it succeeds, or fails otherwise
-// than by a hold, or the wait is over; returns the last failure. A folder
-// where the file should be is refused as a hold would be, and is no hold.
-template <class Attempt> TCode WaitingOutHolds(const std::string& path, Attempt attempt) {
-  unsigned waited = 0;
-  unsigned pause = FirstPauseMs;
-  for (;;) {
-    const TCode code = attempt();
-    if (!code || !IsHeld(code) || waited >= HoldWaitMs || IsFolder(path))
-      return code;
-    Pause(pause);
-    waited += pause;
-    pause = std::min(pause * 2, LongestPauseMs);
-  }
-}
+// Symbolic links followed from one path before the save gives up, as Linux's
+// own limit.
+constexpr int MaxSymbolicLinks = 40;
 
-std::string FolderOf(const std::string& path) {
-  const auto end = std::find_if(path.rbegin(), path.rend(), IsSeparator);
-  return std::string(path.begin(), end.base());
-}
+// What a save or a load of one file asks of the primitives, with the
+// policies that are not the system's.
+class TFiles {
+public:
+  explicit TFiles(TFilePrimitives& system) : System(system) {}
+
+  TSystemError Error(const char* action, const std::string& subject, TCode code) const {
+    return TSystemError(action, subject, System.Reason(code));
+  }
+  bool Means(TCode code, TMeaning meaning) const { return code && System.Meaning(code) == meaning; }
+
+  // Tries attempt on the file at path until it succeeds, or fails otherwise
+  // than by a hold, or the wait is over; returns the last failure. A folder
+  // where the file should be is refused as a hold would be, and is no hold.
+  template <class Attempt> TCode WaitingOutHolds(const std::string& path, Attempt attempt) const {
+    unsigned waited = 0;
+    unsigned pause = FirstPauseMs;
+    for (;;) {
+      const TCode code = attempt();
+      if (!Means(code, TMeaning::Held) || waited >= HoldWaitMs || IsFolder(path))
+        return code;
+      System.Pause(pause);
+      waited += pause;
+      pause = std::min(pause * 2, LongestPauseMs);
+    }
+  }
+
+  bool IsFolder(const std::string& path) const {
+    TFileProperties properties;
+    return !System.Examine(path, properties) && properties.Kind == TFileKind::Folder;
+  }
+
+  std::string FolderOf(const std::string& path) const {
+    const auto end = std::find_if(path.rbegin(), path.rend(), [this](char c) { return System.IsSeparator(c); });
+    return std::string(path.begin(), end.base());
+  }
+
+  // Follows symbolic links at path until it names something that is not
+  // one; a link that cannot be followed fails.
+  TCode ResolveLinks(std::string& path) const {
+    for (int depth = 0; depth < MaxSymbolicLinks; ++depth) {
+      bool isLink = false;
+      std::string target;
+      if (const TCode code = System.FollowLink(path, isLink, target))
+        return code;
+      if (!isLink)
+        return {};
+      path = std::move(target);
+    }
+    return System.Code(TRefusal::TooManyLinks);
+  }
+
+  TFilePrimitives& System;
+};
 
 // --- The temporaries --------------------------------------------------------
 
@@ -68,9 +104,9 @@ bool IsTemporaryName(const std::string& found, const std::string& name) {
 
 // A temporary's path, new each time: 8 random lower-case letters or digits,
 // as Windows' file names do not tell cases apart.
-std::string TemporaryPath(const std::string& folder, const std::string& name) {
+std::string TemporaryPath(TFilePrimitives& system, const std::string& folder, const std::string& name) {
   unsigned char bytes[RandomLength] = {};
-  RandomBytes(bytes, sizeof bytes);
+  system.RandomBytes(bytes, sizeof bytes);
   std::string path = folder + "." + name + ".";
   for (const unsigned char byte : bytes)
     path += Alphabet[byte % (sizeof Alphabet - 1)];
@@ -79,55 +115,74 @@ std::string TemporaryPath(const std::string& folder, const std::string& name) {
 
 // Removes the temporaries that replacements of folder + name left when they
 // were killed; one that a replacement in progress holds stays.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
-  for (const std::string& found : FileNames(folder))
+void RemoveStaleTemporaries(TFilePrimitives& system, const std::string& folder, const std::string& name) {
+  for (const std::string& found : system.FileNames(folder))
     if (IsTemporaryName(found, name))
-      RemoveUnlessHeld(folder + found);
+      system.RemoveUnlessHeld(folder + found);
 }
 
 // --- Reading ------------------------------------------------------------------
 
 class TSystemInputFile final : public TInputFile {
 public:
-  TSystemInputFile(THandle handle, std::uint64_t size, std::string path)
-      : FHandle(handle), FSize(size), FPath(std::move(path)) {}
-  ~TSystemInputFile() override { (void)primitives::Close(FHandle); }
-  TSystemInputFile(const TSystemInputFile&) = delete;
-  TSystemInputFile& operator=(const TSystemInputFile&) = delete;
+  TSystemInputFile(const TFiles& files, std::unique_ptr<TOpenFile> file, std::uint64_t size, std::string path)
+      : FFiles(files), FFile(std::move(file)), FSize(size), FPath(std::move(path)) {}
 
   std::uint64_t Size() const noexcept override { return FSize; }
 
   TSystemError Read(void* buffer, std::size_t count, std::size_t& got) override {
-    if (const TCode code = primitives::Read(FHandle, buffer, count, got))
-      return Error(ReadFileAction, FPath, code);
+    if (const TCode code = FFile->Read(buffer, count, got))
+      return FFiles.Error(ReadFileAction, FPath, code);
     return {};
   }
 
   TSystemError Skip(std::uint64_t count) override {
-    if (const TCode code = primitives::Skip(FHandle, count))
-      return Error(ReadFileAction, FPath, code);
+    if (const TCode code = FFile->Skip(count))
+      return FFiles.Error(ReadFileAction, FPath, code);
     return {};
   }
 
 private:
-  THandle FHandle;
+  TFiles FFiles;
+  std::unique_ptr<TOpenFile> FFile;
   std::uint64_t FSize;
   std::string FPath; // for messages
 };
+
+// Not shared on Windows: a program that holds the file for a moment is
+// waited out. Only a regular file is a settings file: a FIFO, a socket or a
+// device is refused, on every system with the same words.
+TSystemError OpenForReading(const TFiles& files, const std::string& path, std::unique_ptr<TInputFile>& input) {
+  std::unique_ptr<TOpenFile> file;
+  TCode code = files.WaitingOutHolds(path, [&] { return files.System.OpenForReading(path, file); });
+  TFileProperties properties;
+  if (!code)
+    code = file->Describe(properties);
+  if (!code && properties.Kind == TFileKind::Folder)
+    code = files.System.Code(TRefusal::Folder);
+  else if (!code && properties.Kind != TFileKind::Regular)
+    code.Text = "Not a regular file";
+  if (code)
+    return files.Error(OpenFileAction, path, code);
+  input = std::make_unique<TSystemInputFile>(files, std::move(file), properties.Size, path);
+  return {};
+}
 
 // --- Replacing ----------------------------------------------------------------
 
 // The replacement through a temporary beside the file, renamed over it.
 //
-// Where the system allows it (AllowsInPlace: on Linux a folder the user may
-// not write, or another user's file that this user may write), the file is
-// rewritten in place instead, which keeps all it has but its content: the
-// new bytes are gathered in memory, and Flush writes them over the old ones,
-// cuts the file to their length and flushes it. A failure before Flush
-// leaves the file as it was; one during Flush is reported, but may leave the
-// file damaged.
+// Where the temporary cannot be made or given the old file's owner, yet the
+// file itself may be written (on Linux a folder the user may not write, or
+// another user's file that this user may write), the file is rewritten in
+// place instead, which keeps all it has but its content: the new bytes are
+// gathered in memory, and Flush reserves their room, writes them over the
+// old ones, cuts the file to their length and syncs it. A failure before
+// Flush leaves the file as it was; one during Flush is reported, but may
+// leave the file damaged.
 class TSystemReplacement final : public TFileReplacement {
 public:
+  explicit TSystemReplacement(const TFiles& files) : FFiles(files) {}
   ~TSystemReplacement() override { Discard(); }
 
   TSystemError Begin(const std::string& path);
@@ -143,103 +198,131 @@ private:
   // The error of a failed step, the save given up.
   TSystemError Failed(const char* action, const std::string& subject, TCode code);
   TSystemError BeginInPlace();
+  TCode KeepProperties();
+  TCode RewriteInPlace();
 
-  THandle FHandle = NoHandle;
-  THandle FLockHandle = NoHandle; // marks the temporary in use until the save ends
-  std::string FPath;              // as the caller named it, for messages
-  std::string FTargetPath;        // the file that is replaced, links followed
+  TFiles FFiles;
+  TFilePrimitives& System = FFiles.System;
+  std::unique_ptr<TOpenFile> FFile;
+  std::unique_ptr<TOpenFile> FLock; // marks the temporary in use until the save ends
+  std::string FPath;                // as the caller named it, for messages
+  std::string FTargetPath;          // the file that is replaced, links followed
   std::string FTemporaryPath;
-  TOldFile FOld;
-  bool FInPlace = false;          // FHandle is the target itself, written by Flush
-  std::string FInPlaceContent;    // what Flush writes there
+  TFileProperties FOld;
+  bool FInPlace = false;         // FFile is the target itself, written by Flush
+  std::string FInPlaceContent;   // what Flush writes there
 };
 
 void TSystemReplacement::Discard() noexcept {
-  if (FHandle != NoHandle) {
-    (void)primitives::Close(FHandle);
-    FHandle = NoHandle;
-  }
+  FFile.reset();
   FInPlace = false;
   FInPlaceContent.clear();
   if (!FTemporaryPath.empty()) {
-    Remove(FTemporaryPath);
+    System.Remove(FTemporaryPath);
     FTemporaryPath.clear();
   }
-  if (FLockHandle != NoHandle) {
-    (void)primitives::Close(FLockHandle);
-    FLockHandle = NoHandle;
-  }
+  FLock.reset();
 }
 
 TSystemError TSystemReplacement::Failed(const char* action, const std::string& subject, TCode code) {
   Discard();
-  return Error(action, subject, code);
+  return FFiles.Error(action, subject, code);
 }
 
 TSystemError TSystemReplacement::Begin(const std::string& path) {
   FPath = path;
   FTargetPath = path;
-  if (const TCode code = ResolveLinks(FTargetPath))
-    return Error(CreateFileAction, FPath, code);
-  if (const TCode code = Examine(FTargetPath, FOld))
-    return Error(CreateFileAction, FPath, code);
+  if (const TCode code = FFiles.ResolveLinks(FTargetPath))
+    return FFiles.Error(CreateFileAction, FPath, code);
+  // A file that cannot be looked at is taken as none: making the temporary
+  // beside it then says why.
+  if (System.Examine(FTargetPath, FOld))
+    FOld = {};
+  if (FOld.Kind == TFileKind::Folder)
+    return FFiles.Error(CreateFileAction, FPath, System.Code(TRefusal::Folder));
+  if (FOld.ReadOnly)
+    return FFiles.Error(CreateFileAction, FPath, System.Code(TRefusal::ReadOnly));
   // A file the user may not write stays as it is, as writing it in place
   // would refuse; the rename alone would not. One that another program
   // holds would stop the rename too: it is waited out up front.
-  if (FOld.Exists) {
-    if (const TCode code = WaitingOutHolds(FTargetPath, [this] { return CheckWritable(FTargetPath); }))
-      return Error(CreateFileAction, FPath, code);
+  if (FOld.Kind != TFileKind::None) {
+    if (const TCode code = FFiles.WaitingOutHolds(FTargetPath, [this] { return System.CheckWritable(FTargetPath); }))
+      return FFiles.Error(CreateFileAction, FPath, code);
   }
 
-  const std::string folder = FolderOf(FTargetPath);
+  // Before this save makes anything, so that the room dead ones fill is free.
+  const std::string folder = FFiles.FolderOf(FTargetPath);
   const std::string name = FTargetPath.substr(folder.size());
-  RemoveStaleTemporaries(folder, name);
+  RemoveStaleTemporaries(System, folder, name);
   // Each try a new name: one that is taken, or one that another save took
   // for a dead one's and removed in the moment before the lock.
   TCode last;
   for (int tries = 0; tries < NameTries; ++tries) {
-    const std::string temporary = TemporaryPath(folder, name);
-    THandle handle = NoHandle;
-    if (const TCode code = CreateExclusive(temporary, handle)) {
-      if (IsTaken(code)) {
+    const std::string temporary = TemporaryPath(System, folder, name);
+    std::unique_ptr<TOpenFile> file;
+    if (const TCode code = System.CreateExclusive(temporary, file)) {
+      if (FFiles.Means(code, TMeaning::Taken)) {
         last = code;
         continue;
       }
-      if (FOld.Exists && FOld.Regular && AllowsInPlace(TStep::CreateTemporary, code))
+      if (FOld.Kind == TFileKind::Regular && FFiles.Means(code, TMeaning::NoRight))
         return BeginInPlace();
-      return Error(CreateFileAction, FPath, code);
+      return FFiles.Error(CreateFileAction, FPath, code);
     }
-    THandle lock = NoHandle;
-    if (const TCode code = Lock(temporary, lock)) {
-      Abandon(handle, temporary);
+    std::unique_ptr<TOpenFile> lock;
+    if (const TCode code = System.Lock(temporary, lock)) {
+      file->Abandon(temporary);
       last = code;
       continue;
     }
-    FHandle = handle;
-    FLockHandle = lock;
+    FFile = std::move(file);
+    FLock = std::move(lock);
     FTemporaryPath = temporary;
     return {};
   }
-  return Error(CreateFileAction, FPath, last);
+  return FFiles.Error(CreateFileAction, FPath, last);
 }
 
 TSystemError TSystemReplacement::BeginInPlace() {
-  if (const TCode code = OpenInPlace(FTargetPath, FHandle))
-    return Error(CreateFileAction, FPath, code);
+  std::unique_ptr<TOpenFile> file;
+  TCode code = System.OpenForRewriting(FTargetPath, file);
+  TFileProperties properties;
+  if (!code)
+    code = file->Describe(properties);
+  if (!code && properties.Kind != TFileKind::Regular)
+    code.Text = "Not a regular file"; // changed since it was examined
+  if (code)
+    return FFiles.Error(CreateFileAction, FPath, code);
+  FFile = std::move(file);
   FInPlace = true;
   return {};
 }
 
+// The owner comes first, as changing it clears the set-user bit, and the
+// set-group bit of a file its group may run; the mode is then set whole.
+TCode TSystemReplacement::KeepProperties() {
+  TFileProperties made;
+  if (const TCode code = FFile->Describe(made))
+    return code;
+  if (made.Owner != FOld.Owner || made.Group != FOld.Group) {
+    if (const TCode code = FFile->SetOwner(FOld.Owner, FOld.Group))
+      return code;
+  }
+  return FFile->SetMode(FOld.Mode);
+}
+
 TSystemError TSystemReplacement::KeepAttributes() {
-  if (FInPlace || !FOld.Exists || !FOld.Regular)
+  if (FInPlace || FOld.Kind != TFileKind::Regular)
     return {};
-  const TCode code = KeepProperties(FHandle, FOld);
+  const TCode code = KeepProperties();
   if (!code)
     return {};
   Discard();
-  if (AllowsInPlace(TStep::KeepProperties, code))
+  // A replacement this user cannot give the old file's owner, the file
+  // being writable: rewritten in place, which keeps its owner.
+  if (FFiles.Means(code, TMeaning::NotPermitted))
     return BeginInPlace();
-  return Error(CreateFileAction, FPath, code);
+  return FFiles.Error(CreateFileAction, FPath, code);
 }
 
 TSystemError TSystemReplacement::Write(const void* data, std::size_t count) {
@@ -248,35 +331,52 @@ TSystemError TSystemReplacement::Write(const void* data, std::size_t count) {
     try {
       FInPlaceContent.append(next, count);
     } catch (const std::bad_alloc&) {
-      return Error(WriteFileAction, FPath, NoMemory());
+      return FFiles.Error(WriteFileAction, FPath, System.Code(TRefusal::NoMemory));
     }
     return {};
   }
   while (count > 0) {
     std::size_t written = 0;
-    if (const TCode code = WriteSome(FHandle, next, count, written))
-      return Error(WriteFileAction, FPath, code);
+    if (const TCode code = FFile->WriteSome(next, count, written))
+      return FFiles.Error(WriteFileAction, FPath, code);
     next += written;
     count -= written;
   }
   return {};
 }
 
+// Room first, so that a full disk fails before a byte is overwritten.
+TCode TSystemReplacement::RewriteInPlace() {
+  const std::uint64_t size = FInPlaceContent.size();
+  if (size > 0) {
+    if (const TCode code = FFile->Reserve(size))
+      return code;
+  }
+  for (std::uint64_t done = 0; done < size;) {
+    std::size_t written = 0;
+    if (const TCode code = FFile->WriteSomeAt(done, FInPlaceContent.data() + done,
+                                              static_cast<std::size_t>(size - done), written))
+      return code;
+    done += written;
+  }
+  return FFile->Truncate(size);
+}
+
 TSystemError TSystemReplacement::Flush() {
   TCode code;
   if (FInPlace)
-    code = RewriteInPlace(FHandle, FInPlaceContent);
+    code = RewriteInPlace();
   if (!code)
-    code = Sync(FHandle);
+    code = FFile->Sync();
   if (!code)
     return {};
   return Failed(WriteFileAction, FPath, code);
 }
 
 TSystemError TSystemReplacement::Close() {
-  // A close is never tried again: after a failed one the handle is gone.
-  const TCode code = primitives::Close(FHandle);
-  FHandle = NoHandle;
+  // A close is never tried again: after a failed one the file is gone.
+  const TCode code = FFile->Close();
+  FFile.reset();
   if (!code)
     return {};
   return Failed(WriteFileAction, FPath, code);
@@ -288,48 +388,55 @@ TSystemError TSystemReplacement::Install() {
     FInPlaceContent.clear();
     return {};
   }
-  const TCode code = WaitingOutHolds(FTargetPath, [this] { return RenameOver(FTemporaryPath, FTargetPath); });
+  const TCode code =
+      FFiles.WaitingOutHolds(FTargetPath, [this] { return System.RenameOver(FTemporaryPath, FTargetPath); });
   if (code) {
-    // When the settings file is free, the temporary was refused (held by a
-    // scanner, say): the account names it.
-    const std::string temporary = IsHeld(code) && !HeldByAnother(FTargetPath) ? FTemporaryPath : std::string();
+    // Only a temporary refused as held (by a scanner, say) while the
+    // settings file is free is named: for any other failure, or the settings
+    // file held, the temporary is not what the player should look at.
+    const bool temporaryHeld = FFiles.Means(code, TMeaning::Held) && !System.HeldByAnother(FTargetPath);
+    const std::string temporary = temporaryHeld ? FTemporaryPath : std::string();
     return Failed(CreateFileAction, FPath, code).Through(temporary);
   }
   FTemporaryPath.clear();
-  (void)primitives::Close(FLockHandle);
-  FLockHandle = NoHandle;
-  const std::string folder = FolderOf(FTargetPath);
-  SyncFolder(folder);
-  RemoveStaleTemporaries(folder, FTargetPath.substr(folder.size()));
+  FLock.reset();
+  const std::string folder = FFiles.FolderOf(FTargetPath);
+  // The rename has already taken effect; a folder that cannot be synced
+  // (some file systems refuse) does not undo it, so this is best effort.
+  (void)System.SyncFolder(folder);
+  // And those that saves beside this one left while it ran.
+  RemoveStaleTemporaries(System, folder, FTargetPath.substr(folder.size()));
   return {};
 }
 
-class TSystemFileSystem final : public TFileSystem {
+class TLayeredFileSystem final : public TFileSystem {
 public:
+  explicit TLayeredFileSystem(TFilePrimitives& system) : FFiles(system) {}
+
   TSystemError OpenForReading(const std::string& path, std::unique_ptr<TInputFile>& file) override {
-    THandle handle = NoHandle;
-    std::uint64_t size = 0;
-    // Not shared on Windows: a program that holds the file for a moment is
-    // waited out.
-    if (const TCode code = WaitingOutHolds(path, [&] { return primitives::OpenForReading(path, handle, size); }))
-      return Error(OpenFileAction, path, code);
-    file = std::make_unique<TSystemInputFile>(handle, size, path);
-    return {};
+    return platform::OpenForReading(FFiles, path, file);
   }
 
   TSystemError BeginReplacement(const std::string& path, std::unique_ptr<TFileReplacement>& replacement) override {
-    auto made = std::make_unique<TSystemReplacement>();
+    auto made = std::make_unique<TSystemReplacement>(FFiles);
     if (const TSystemError error = made->Begin(path))
       return error;
     replacement = std::move(made);
     return {};
   }
+
+private:
+  TFiles FFiles;
 };
 
 } // namespace
 
+std::unique_ptr<TFileSystem> FileSystemOver(TFilePrimitives& primitives) {
+  return std::make_unique<TLayeredFileSystem>(primitives);
+}
+
 TFileSystem& TFileSystem::Default() {
-  static TSystemFileSystem files;
+  static TLayeredFileSystem files(TFilePrimitives::System());
   return files;
 }
 
