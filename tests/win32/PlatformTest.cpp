@@ -147,6 +147,18 @@ TEST_F(Win32Files, ASaveReplacesTheFileAndRemovesOnlyDeadTemporaries) {
   EXPECT_EQ(test::ReadBytes(settings), test::SettingsFile({1280, 720, 16, 60, 44, 5, 0}));
 }
 
+// A device is no settings file: refused, as on Linux and with the same
+// words, not read as an empty file.
+TEST(Win32Device, IsNoSettingsFile) {
+  const std::string device = "\\\\.\\NUL";
+  try {
+    TCFGManager().LoadFromFile(device);
+    ADD_FAILURE() << "the load succeeded";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.Message(), "Cannot open file \"" + device + "\". Not a regular file");
+  }
+}
+
 // The launcher refuses to start itself as the game: a hard link is the same
 // file, a copy is not.
 TEST_F(Win32Files, AHardLinkIsTheSameFileAndACopyIsNot) {
