@@ -34,7 +34,7 @@ public:
 //   KeepAttributes, Write as often as needed, Flush, Close, Install.
 // Until Install succeeds the old file is untouched; destroyed before then,
 // the replacement removes what it made. A symbolic link is followed, so the
-// link stays and its target is replaced. Beginning a replacement removes the
+// link stays and its target is replaced; one that cannot be followed fails. Beginning a replacement removes the
 // temporaries that saves of the file left when they were killed, so that at
 // most one is ever left; one that a save in progress holds stays.
 class TFileReplacement {
@@ -63,8 +63,7 @@ public:
   // "Cannot open file", naming the path.
   virtual TSystemError OpenForReading(const std::string& path, std::unique_ptr<TInputFile>& file) = 0;
   // Begins the replacement of the file at path (which need not exist yet).
-  // Fails as "Cannot create file", naming the path or, where that is what
-  // was refused, the temporary.
+  // Fails as "Cannot create file", naming the path.
   virtual TSystemError BeginReplacement(const std::string& path,
                                         std::unique_ptr<TFileReplacement>& replacement) = 0;
 
