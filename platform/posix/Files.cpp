@@ -80,31 +80,11 @@ public:
   }
 
   TCode WriteSome(const void* data, std::size_t count, std::size_t& written) override {
-    for (;;) {
-      const ssize_t result = ::write(FDescriptor, data, count);
-      if (result > 0) {
-        written = static_cast<std::size_t>(result);
-        return {};
-      }
-      if (result == 0)
-        return Code(EIO);
-      if (errno != EINTR)
-        return Errno();
-    }
+    return Written([&] { return ::write(FDescriptor, data, count); }, written);
   }
 
   TCode WriteSomeAt(std::uint64_t offset, const void* data, std::size_t count, std::size_t& written) override {
-    for (;;) {
-      const ssize_t result = ::pwrite(FDescriptor, data, count, static_cast<off_t>(offset));
-      if (result > 0) {
-        written = static_cast<std::size_t>(result);
-        return {};
-      }
-      if (result == 0)
-        return Code(EIO);
-      if (errno != EINTR)
-        return Errno();
-    }
+    return Written([&] { return ::pwrite(FDescriptor, data, count, static_cast<off_t>(offset)); }, written);
   }
 
   // A file system that cannot reserve (EOPNOTSUPP) allocates on write.
@@ -133,6 +113,21 @@ public:
   int Descriptor() const noexcept { return FDescriptor; }
 
 private:
+  // A write's count of bytes, at least one; tried again when a signal came.
+  template <class Write> static TCode Written(Write write, std::size_t& written) {
+    for (;;) {
+      const ssize_t result = write();
+      if (result > 0) {
+        written = static_cast<std::size_t>(result);
+        return {};
+      }
+      if (result == 0)
+        return Code(EIO);
+      if (errno != EINTR)
+        return Errno();
+    }
+  }
+
   int FDescriptor;
 };
 

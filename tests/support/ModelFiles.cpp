@@ -41,7 +41,7 @@ public:
   TCode Describe(TFileProperties& properties) override {
     if (const TCode code = Enter("Describe"))
       return code;
-    properties = Properties(Node());
+    properties = TModelFiles::PropertiesOf(Node());
     return {};
   }
 
@@ -157,17 +157,6 @@ private:
   }
   std::size_t Shortened(std::size_t count) const { return FFiles.FShort && count > 1 ? count / 2 : count; }
   std::uint64_t Room() const { return FFiles.FCapacity - std::min(FFiles.FCapacity, FFiles.Used()); }
-
-  TFileProperties Properties(const TModelFiles::TNode& node) const {
-    TFileProperties properties;
-    properties.Kind = node.Kind;
-    properties.Size = node.Data.size();
-    properties.Mode = node.Mode;
-    properties.Owner = node.Owner;
-    properties.Group = node.Group;
-    properties.ReadOnly = node.ReadOnly;
-    return properties;
-  }
 
   TCode WriteAt(std::uint64_t offset, const void* data, std::size_t count, std::size_t& written) {
     auto& node = Node();
@@ -367,11 +356,12 @@ std::optional<std::string> TModelFiles::Content(const std::string& path) const {
 }
 
 TFileProperties TModelFiles::Properties(const std::string& path) const {
-  TFileProperties properties;
   const int found = Resolved(path);
-  if (found < 0)
-    return properties;
-  const TNode& node = FNodes[static_cast<std::size_t>(found)];
+  return found < 0 ? TFileProperties{} : PropertiesOf(FNodes[static_cast<std::size_t>(found)]);
+}
+
+TFileProperties TModelFiles::PropertiesOf(const TNode& node) {
+  TFileProperties properties;
   properties.Kind = node.Kind;
   properties.Size = node.Data.size();
   properties.Mode = node.Mode;

@@ -158,6 +158,7 @@ private:
   // or none (-1).
   using TNameChange = std::vector<std::pair<std::string, int>>;
 
+  static platform::TFileProperties PropertiesOf(const TNode& node);
   // Records the call; its failure, when it is to fail.
   platform::TCode Enter(const std::string& call, const std::string& path = "");
   int NodeAt(const std::string& path) const;      // -1: none
