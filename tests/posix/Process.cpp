@@ -169,4 +169,19 @@ void TBackgroundProcess::Kill(int signal) {
 std::string TBackgroundProcess::Output() const { return ReadBytes(FCapture.File("out")); }
 std::string TBackgroundProcess::Errors() const { return ReadBytes(FCapture.File("err")); }
 
+std::vector<std::string> PrivateMounts(std::string& reason) {
+  const TTempFolder probe;
+  reason.clear();
+  for (const char* option : {"-m", "-rm"}) {
+    const TProcessResult result = RunProgram(
+        "/usr/bin/unshare", {option, "/bin/sh", "-c", "mount -t tmpfs tmpfs \"$0\"", probe.Path().string()}, {});
+    if (result.ExitCode == 0)
+      return {"/usr/bin/unshare", option};
+    reason += std::string(reason.empty() ? "" : "; ") + "unshare " + option + ": " + result.Errors;
+  }
+  while (!reason.empty() && reason.back() == '\n')
+    reason.pop_back();
+  return {};
+}
+
 } // namespace test

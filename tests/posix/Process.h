@@ -56,5 +56,10 @@ private:
   int FExitCode = -1;
 };
 
+// The command that runs a program in a mount namespace of its own, where it
+// may mount a tmpfs over any folder: "unshare -m" where the user may (root),
+// else "unshare -rm" (a user namespace of its own too, the user as its
+// root). Empty where neither mounts, with why in reason.
+std::vector<std::string> PrivateMounts(std::string& reason);
 
 } // namespace test

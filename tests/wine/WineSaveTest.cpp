@@ -242,7 +242,6 @@ TEST_F(WineSaveFullDisk, KeepsTheOldFile) {
   const fs::path results = root.Path() / "results";
   fs::create_directories(results);
   test::WriteBytes((root.Path() / "old").string(), Old);
-  EndWine(Prefix());
   const std::string script =
       "mount -t tmpfs -o size=6m tmpfs \"$0\" || exit 100\n"
       "cp \"$2/old\" \"$0/GameCfg.cfg\" || exit 101\n"
@@ -250,15 +249,21 @@ TEST_F(WineSaveFullDisk, KeepsTheOldFile) {
       "wineserver -k; wineserver -w\n"
       "cmp -s \"$2/old\" \"$0/GameCfg.cfg\" && echo same > \"$2/results/same\"\n"
       "ls -A \"$0\" > \"$2/results/names\"\n";
+  std::string reason;
+  std::vector<std::string> command = test::PrivateMounts(reason);
+  if (command.empty())
+    GTEST_SKIP() << "no mount namespace of its own here, for a private tmpfs: " << reason;
+  if (command.back() != "-m")
+    // Wine there would be root's, its server's folder /tmp/.wine-0 made by
+    // (or refused as not owned by) this user, which would stop root's Wine.
+    GTEST_SKIP() << "a private tmpfs needs a user namespace here, in which Wine would run as root";
+  command.insert(command.end(), {"/bin/sh", "-c", script, settings.parent_path().string(), Setting("WINE_RUN"),
+                                 root.Path().string(), (game / "Launcher.exe").string()});
+  EndWine(Prefix());
   auto shell = std::make_unique<test::TBackgroundProcess>(
-      "/usr/bin/unshare",
-      std::vector<std::string>{"-m", "/bin/sh", "-c", script, settings.parent_path().string(), Setting("WINE_RUN"),
-                               root.Path().string(), (game / "Launcher.exe").string()},
-      Environment());
+      command.front(), std::vector<std::string>(command.begin() + 1, command.end()), Environment());
   // The launcher is the shell's grandchild: its windows are found by title.
   const std::string window = WaitForWindow(nullptr, "^Launch Tavelune!$");
-  if (window.empty() && shell->Wait(Seconds(1)) == 100)
-    GTEST_SKIP() << "no private tmpfs can be mounted here: " << shell->Errors();
   ASSERT_FALSE(window.empty()) << "no dialog; " << shell->Errors();
   Press(window, {"Return"});
   const std::string box = WaitForWindow(nullptr, "^Ombrel Launcher$");

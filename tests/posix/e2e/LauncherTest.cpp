@@ -200,16 +200,15 @@ TEST_F(GameInstall, WithoutItsOwnFolderTheLauncherStartsNothing) {
   const fs::path elsewhere = root.Path() / "elsewhere";
   fs::create_directory(elsewhere);
   fs::copy_file(STAND_IN_GAME, elsewhere / "Ombrel.exe");
+  std::string reason;
+  std::vector<std::string> command = test::PrivateMounts(reason);
+  if (command.empty())
+    GTEST_SKIP() << "no mount namespace of its own here, to hide /proc in: " << reason;
   const std::string script = "mount -t tmpfs tmpfs /proc || exit 100\ncd \"$1\" && exec \"$0\"";
-  test::TProcessResult result = test::RunProgram(
-      "/usr/bin/unshare", {"-m", "/bin/sh", "-c", script, LauncherPath(), elsewhere.string()},
-      Environment(std::nullopt));
-  if (result.ExitCode == 100)
-    result = test::RunProgram("/usr/bin/unshare",
-                              {"-rm", "/bin/sh", "-c", script, LauncherPath(), elsewhere.string()},
-                              Environment(std::nullopt));
-  if (result.ExitCode == 100)
-    GTEST_SKIP() << "/proc cannot be hidden here: " << result.Errors;
+  command.insert(command.end(), {"/bin/sh", "-c", script, LauncherPath(), elsewhere.string()});
+  const test::TProcessResult result =
+      test::RunProgram(command.front(), {command.begin() + 1, command.end()}, Environment(std::nullopt));
+  ASSERT_NE(result.ExitCode, 100) << "/proc cannot be hidden: " << result.Errors;
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Errors, "Cannot start \"Ombrel.exe\". The launcher cannot tell its own folder.\n");
   EXPECT_TRUE(GameReport(0.3).empty()) << "a program in the working folder was started";

@@ -89,17 +89,24 @@ TEST_F(Faults, ShortWritesStillSaveTheWholeFile) {
   ASSERT_EQ(result.ExitCode, 0) << result.Errors;
   EXPECT_TRUE(test::ReadBytes(file) == expected) << test::ReadBytes(file).size() << " bytes, not " << expected.size();
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
-  if (::geteuid() != 0)
-    return;
+  // In place: root, whom permission bits do not stop, saves as nobody;
+  // any other user in a folder of theirs that they may not write.
   Save(3);
-  ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
-  const test::TProcessResult inPlace = test::RunProgram(
-      "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", Tool, "save", file, "2"}, preloaded);
-  if (inPlace.Errors.find("setpriv") != std::string::npos)
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(folder.Path().c_str(), root ? 0755 : 0555), 0);
+  const test::TProcessResult inPlace =
+      root ? test::RunProgram("/usr/bin/setpriv",
+                              {"--reuid=65534", "--regid=65534", "--clear-groups", Tool, "save", file, "2"}, preloaded)
+           : test::RunProgram(Tool, {"save", file, "2"}, preloaded);
+  ::chmod(folder.Path().c_str(), 0755);
+  if (root && inPlace.Errors.find("setpriv") != std::string::npos)
     GTEST_SKIP() << "cannot run as nobody here: " << inPlace.Errors;
   ASSERT_EQ(inPlace.ExitCode, 0) << inPlace.Errors;
   EXPECT_TRUE(test::ReadBytes(file) == expected) << test::ReadBytes(file).size() << " bytes, not " << expected.size();
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 }
 
 // What a power cut may keep of a save: the system keeps the temporary's data
@@ -272,15 +279,16 @@ TEST_P(FullDisk, TheSaveFailsAndKeepsTheOldFile) {
       "{ " + std::string(GetParam().prepare) + "; } || exit 102\n" + GetParam().save + " \"$0/GameCfg.cfg\" 9 2> \"$2/errors\"; echo $? > \"$2/code\"\n"
       "cmp -s \"$2/old\" \"$0/GameCfg.cfg\" && echo same > \"$2/same\"\n"
       "ls -A \"$0\" > \"$2/names\"\n";
-  test::TProcessResult result = test::RunProgram(
-      "/usr/bin/unshare", {"-m", "/bin/sh", "-c", script, disk, Tool, folder.Path().string()},
-      {{"ASAN_OPTIONS", "detect_leaks=0"}});
-  if (result.ExitCode != 0)
-    result = test::RunProgram("/usr/bin/unshare", {"-rm", "/bin/sh", "-c", script, disk, Tool,
-                                                   folder.Path().string()},
-                              {{"ASAN_OPTIONS", "detect_leaks=0"}});
-  if (result.ExitCode == 100 || result.ExitCode == 102 || !fs::exists(folder.File("code")))
-    GTEST_SKIP() << "no private tmpfs with another user's file can be made here: " << result.Errors;
+  std::string reason;
+  std::vector<std::string> command = test::PrivateMounts(reason);
+  if (command.empty())
+    GTEST_SKIP() << "no mount namespace of its own here, for a private tmpfs: " << reason;
+  command.insert(command.end(), {"/bin/sh", "-c", script, disk, Tool, folder.Path().string()});
+  const test::TProcessResult result = test::RunProgram(command.front(), {command.begin() + 1, command.end()},
+                                                       {{"ASAN_OPTIONS", "detect_leaks=0"}});
+  if (result.ExitCode == 102)
+    GTEST_SKIP() << "another user's file cannot be made on the private tmpfs here: " << result.Errors;
+  ASSERT_NE(result.ExitCode, 100) << "no private tmpfs: " << result.Errors;
   ASSERT_EQ(result.ExitCode, 0) << result.Errors;
   EXPECT_EQ(test::ReadBytes(folder.File("code")), "1\n");
   // Which file could not be written, and why, goes with the error.
