@@ -14,6 +14,9 @@ namespace {
 
 TCode Failure(TModelCode code) { return TCode{code}; }
 
+// Offsets and sizes in memory, which every file of the model fits.
+std::size_t At(std::uint64_t offset) { return static_cast<std::size_t>(offset); }
+
 constexpr int MaxLinks = 40;
 constexpr int LinkLoop = -2; // what Resolved gives for links that lead on and on
 
@@ -49,7 +52,7 @@ public:
     if (const TCode code = Enter("Read"))
       return code;
     const std::string& data = Node().Data;
-    got = FPosition >= data.size() ? 0 : std::min<std::size_t>(Shortened(count), data.size() - FPosition);
+    got = FPosition >= data.size() ? 0 : std::min<std::size_t>(Shortened(count), data.size() - At(FPosition));
     std::memcpy(buffer, data.data() + FPosition, got);
     FPosition += got;
     return {};
@@ -167,15 +170,15 @@ private:
     if (written == 0)
       return Failure(NoRoom);
     if (node.Data.size() < offset + written)
-      node.Data.resize(offset + written, '\0');
-    node.Data.replace(offset, written, static_cast<const char*>(data), written);
+      node.Data.resize(At(offset) + written, '\0');
+    node.Data.replace(At(offset), written, static_cast<const char*>(data), written);
     node.Unsynced.push_back({offset, std::string(static_cast<const char*>(data), written), false});
     return {};
   }
 
   void Resize(std::uint64_t size) {
     auto& node = Node();
-    node.Data.resize(size, '\0');
+    node.Data.resize(At(size), '\0');
     node.Unsynced.push_back({size, {}, true});
   }
 
@@ -322,13 +325,13 @@ void TModelFiles::Reboot(const TSurvival& survival) {
       for (std::size_t i = 0; i < node.Unsynced.size(); ++i) {
         const TWrite& write = node.Unsynced[i];
         if (write.Resize) {
-          data.resize(write.Offset, '\0');
+          data.resize(At(write.Offset), '\0');
           continue;
         }
         const std::size_t length = i + 1 == node.Unsynced.size() ? write.Bytes.size() / 2 : write.Bytes.size();
         if (data.size() < write.Offset + length)
-          data.resize(write.Offset + length, '\0');
-        data.replace(write.Offset, length, write.Bytes, 0, length);
+          data.resize(At(write.Offset) + length, '\0');
+        data.replace(At(write.Offset), length, write.Bytes, 0, length);
       }
       node.Data = data;
     }
