@@ -17,13 +17,27 @@
 
 namespace {
 
+// The folder of the inputs and saves: the one SETTINGS_FUZZ_FOLDER names
+// (script/fuzz's, which it removes however the fuzzer ends), else one made
+// in memory where the system has it, removed when the program exits.
+std::string MadeFolder;
+
+void RemoveMadeFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(MadeFolder, ignored);
+}
+
 const std::string& Folder() {
   static const std::string folder = [] {
+    if (const char* given = std::getenv("SETTINGS_FUZZ_FOLDER"); given != nullptr && *given != '\0')
+      return std::string(given) + "/";
     const std::filesystem::path base =
         std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     std::string pattern = (base / "settings-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
       std::abort();
+    MadeFolder = pattern;
+    std::atexit(RemoveMadeFolder);
     return pattern + "/";
   }();
   return folder;
