@@ -14,6 +14,7 @@
 #include <map>
 #include <pwd.h>
 #include <regex>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -421,9 +422,19 @@ TEST_F(GameInstall, TheReportedAddressLiesInTheRaisingFunction) {
   const test::TProcessResult result = Run({});
   std::smatch match;
   ASSERT_TRUE(std::regex_search(result.Errors, match, std::regex(" at ([0-9A-F]{8})\\.")));
+  // An optimised build inlines helpers into the raising function: the
+  // address is theirs, and the function the outermost of the inlined frames
+  // (each a function's line, then its source's).
   const test::TProcessResult where = test::RunProgram(
-      "/usr/bin/addr2line", {"-f", "-C", "-e", (game / "Launcher").string(), "0x" + match[1].str()}, {});
-  EXPECT_TRUE(where.Output.starts_with("TReadStream::TReadStream")) << where.Output;
+      "/usr/bin/addr2line", {"-f", "-i", "-C", "-e", (game / "Launcher").string(), "0x" + match[1].str()}, {});
+  std::vector<std::string> lines;
+  std::istringstream output(where.Output);
+  for (std::string line; std::getline(output, line);)
+    lines.push_back(line);
+  ASSERT_GE(lines.size(), 2u) << where.Output;
+  if (lines[lines.size() - 2] == "??")
+    GTEST_SKIP() << "the launcher was built without debug information";
+  EXPECT_TRUE(lines[lines.size() - 2].starts_with("TReadStream::TReadStream")) << where.Output;
 }
 
 // A read the system refuses (strace fails every read of the settings file
