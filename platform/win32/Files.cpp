@@ -57,20 +57,24 @@ public:
   TWin32File& operator=(const TWin32File&) = delete;
 
   // A handle that is not a disk file's (a device, a pipe) is of another kind.
+  // The attributes and the size only: GetFileInformationByHandle would ask
+  // the volume too, which Wine asks its mount manager, another process.
   TCode Describe(TFileProperties& properties) override {
     properties = {};
     if (::GetFileType(FHandle) != FILE_TYPE_DISK) {
       properties.Kind = TFileKind::Other;
       return {};
     }
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(FHandle, &information))
+    FILE_BASIC_INFO information{};
+    LARGE_INTEGER size{};
+    if (!::GetFileInformationByHandleEx(FHandle, FileBasicInfo, &information, sizeof information) ||
+        !::GetFileSizeEx(FHandle, &size))
       return LastCode();
-    properties.Kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TFileKind::Folder
-                                                                                    : TFileKind::Regular;
-    properties.Size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-    properties.Mode = information.dwFileAttributes;
-    properties.ReadOnly = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    properties.Kind = (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TFileKind::Folder
+                                                                                  : TFileKind::Regular;
+    properties.Size = static_cast<std::uint64_t>(size.QuadPart);
+    properties.Mode = information.FileAttributes;
+    properties.ReadOnly = (information.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     return {};
   }
 
