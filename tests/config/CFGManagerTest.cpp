@@ -184,7 +184,12 @@ TEST_P(RoundTrip, SavesExactlyTheseBytes) {
   TCFGManager m;
   m.LoadFromFile(path);
   m.SaveToFile(path);
-  EXPECT_EQ(test::ReadBytes(path), GetParam().saved);
+  // Where they part, not the whole bytes: some files are megabytes.
+  const std::string saved = test::ReadBytes(path);
+  const std::string& expected = GetParam().saved;
+  const auto parted = std::mismatch(saved.begin(), saved.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(saved == expected) << saved.size() << " bytes saved, " << expected.size() << " expected; they part at "
+                                 << (parted.first - saved.begin());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"GameCfg.cfg"});
 }
 
@@ -218,9 +223,25 @@ std::string LargeText() {
 }
 const std::string LargeTextFile = AroundText(Counted(LargeText()));
 
+// A best-player list longer than the reader's piece (1 MiB) and the other
+// list ending at a zero byte past it: every line in its place, in file order.
+std::string NumberedLines(std::size_t bytes) {
+  std::string text;
+  for (int line = 0; text.size() < bytes; ++line)
+    text += "player " + std::to_string(line) + "\r\n";
+  return text;
+}
+const std::string LongLists = NumberedLines((1 << 20) + (300 << 10));
+const std::string LongListsFile = test::TSettingsBytes{.ListA = Counted(LongLists),
+                                                       .ListB = Counted(LongLists + '\0' + "dropped\r\n")}
+                                      .Bytes();
+const std::string LongListsSaved =
+    test::TSettingsBytes{.ListA = Counted(LongLists), .ListB = Counted(LongLists)}.Bytes();
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoundTrip,
     testing::Values(
+        RoundTripCase{"ListsLongerThanAPieceOfTheReader", LongListsFile, LongListsSaved},
         RoundTripCase{"SmallestFile", NewManagerFile, NewManagerFile},
         RoundTripCase{"RichFile", RichFile, RichFileSaved},
         RoundTripCase{"BytesAfterTheLastItemAreDropped", RichFile + "trailing", RichFileSaved},
