@@ -140,6 +140,12 @@ TEST_P(WineGameAgrees, TheGameStartsUnderWineWithTheSettingsTheLauncherRead) {
     fs::create_directory_symlink(Prefix, home / ".wine");
     environment["HOME"] = home.string();
   }
+  if (environment["WINE"] == "<the loader's bare name>") {
+    // Looked for on PATH, as a shell would, never in the working folder.
+    const fs::path loader = WINE_LOADER;
+    environment["WINE"] = loader.filename().string();
+    environment["PATH"] = loader.parent_path().string() + ":/usr/local/bin:/usr/bin:/bin";
+  }
   const test::TProcessResult result = test::RunProgram(LauncherPath(), {}, environment);
   EXPECT_EQ(result.ExitCode, 0) << result.Errors;
   const auto started = GameReport();
@@ -158,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The prefix's record of the folder counts, not the name of today's user.
         AgreeCase{"UserNameUnlikeThePrefixsUserFolder", {{"USER", "somebody-else"}}},
         // The wine command on the path, as a distribution installs it.
-        AgreeCase{"WineFromThePath", {{"WINE", std::nullopt}}}),
+        AgreeCase{"WineFromThePath", {{"WINE", std::nullopt}}},
+        // WINE=wine64: a command on the path.
+        AgreeCase{"WineAsABareName", {{"WINE", "<the loader's bare name>"}}}),
     test::CaseName());
 
 // The dialog saves into the prefix's file, and the game launched from it
