@@ -16,9 +16,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <regex>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -174,6 +178,161 @@ TEST_F(DialogWindow, ComesUpWhileAnotherClientComesAndGoes) {
   std::printf("  the server closed the poller's connection under a request %d times\n", closedUnderThePoller.load());
   EXPECT_EQ(failed, 0);
 }
+
+// A local X server that drops every connection for a while after the first
+// one comes, as one does while it resets (slowly, on a busy machine), and
+// then answers: display :N on an abstract socket of the test's own, which
+// relays to the test's Xvfb once the while is over. Abstract, so that it
+// makes no file in /tmp/.X11-unix; its number one that nobody listens on.
+class TResettingDisplay {
+public:
+  TResettingDisplay(const std::string& target, double dropSeconds) : FTarget(target.substr(1)), FDrop(dropSeconds) {
+    for (int number = 600 + ::getpid() % 300; number < 1000 && FListener < 0; ++number) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        continue;
+      const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const sockaddr_un address = Address(number);
+      if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), AddressLength(address)) == 0 &&
+          ::listen(listener, 16) == 0) {
+        FListener = listener;
+        FDisplay = ":" + std::to_string(number);
+      } else {
+        ::close(listener);
+      }
+    }
+    if (FListener >= 0)
+      FAccepting = std::thread([this] { Accept(); });
+  }
+  ~TResettingDisplay() {
+    FStop = true;
+    if (FAccepting.joinable())
+      FAccepting.join();
+    for (std::thread& relay : FRelays)
+      relay.join();
+    if (FListener >= 0)
+      ::close(FListener);
+  }
+  TResettingDisplay(const TResettingDisplay&) = delete;
+  TResettingDisplay& operator=(const TResettingDisplay&) = delete;
+
+  const std::string& Display() const { return FDisplay; }
+  int Dropped() const { return FDropped; }
+
+private:
+  // "\0/tmp/.X11-unix/XN", or the path itself when abstract is false.
+  static sockaddr_un Address(int number, bool abstract = true) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    path.copy(address.sun_path + (abstract ? 1 : 0), path.size());
+    return address;
+  }
+  static socklen_t AddressLength(const sockaddr_un& address) {
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + std::strlen(address.sun_path + 1));
+  }
+
+  void Accept() {
+    std::chrono::steady_clock::time_point first{};
+    while (!FStop) {
+      pollfd waiting{FListener, POLLIN, 0};
+      if (::poll(&waiting, 1, 50) <= 0)
+        continue;
+      const int client = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0)
+        continue;
+      const auto now = std::chrono::steady_clock::now();
+      if (FDropped == 0 && first == std::chrono::steady_clock::time_point{})
+        first = now;
+      if (now - first < std::chrono::duration<double>(FDrop)) {
+        ++FDropped;
+        ::close(client);
+        continue;
+      }
+      const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const sockaddr_un address = Address(std::stoi(FTarget), false);
+      if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(server);
+        ::close(client);
+        continue;
+      }
+      FRelays.emplace_back([this, client, server] { Relay(client, server); });
+    }
+  }
+
+  // Bytes both ways until either side closes.
+  void Relay(int client, int server) {
+    char buffer[65536];
+    pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    while (!FStop) {
+      if (::poll(ends, 2, 50) <= 0)
+        continue;
+      bool closed = false;
+      for (int side = 0; side < 2 && !closed; ++side) {
+        if (ends[side].revents == 0)
+          continue;
+        const ssize_t got = ::read(ends[side].fd, buffer, sizeof buffer);
+        closed = got <= 0 || ::send(ends[1 - side].fd, buffer, static_cast<std::size_t>(got), MSG_NOSIGNAL) != got;
+      }
+      if (closed)
+        break;
+    }
+    ::close(client);
+    ::close(server);
+  }
+
+  std::string FTarget; // the Xvfb's display number
+  double FDrop;
+  int FListener = -1;
+  std::string FDisplay;
+  std::atomic<bool> FStop = false;
+  std::atomic<int> FDropped = 0;
+  std::thread FAccepting;
+  std::vector<std::thread> FRelays;
+};
+
+struct ResetCase {
+  const char* name;
+  double dropSeconds;
+  bool reachesQt; // else the launcher says the display cannot be reached
+};
+
+class DisplayReset : public DialogWindow, public testing::WithParamInterface<ResetCase> {};
+
+// The probe asks a local server that drops connections again while it
+// listens, for up to 3 s: one that answers after a second is waited for; one
+// that drops every connection for longer is taken for one that cannot be
+// reached, once the 3 s are over.
+TEST_P(DisplayReset, IsWaitedOutForUpToThreeSeconds) {
+  const ResetCase& c = GetParam();
+  TResettingDisplay resetting(server->Display(), c.dropSeconds);
+  ASSERT_FALSE(resetting.Display().empty()) << "no free display number";
+  auto environment = TGameFolderTest::Environment(resetting.Display());
+  // Shared memory's descriptors would not pass the relay.
+  environment["QT_XCB_NO_MITSHM"] = "1";
+  const auto started = std::chrono::steady_clock::now();
+  test::TBackgroundProcess launcher(LauncherPath(), {"-options"}, environment);
+  const auto deadline = started + std::chrono::duration<double>(test::WaitLimit);
+  bool onQt = false;
+  while (!(onQt = Maps(launcher, "/libqxcb.so")) && launcher.Wait(0) == -1 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_GT(resetting.Dropped(), 0) << "no connection was dropped";
+  if (c.reachesQt) {
+    EXPECT_TRUE(onQt) << "exit code " << launcher.Wait(0) << ": " << launcher.Errors();
+  } else {
+    EXPECT_EQ(launcher.Wait(test::WaitLimit), 1);
+    EXPECT_NE(launcher.Errors().find("the X display \"" + resetting.Display() + "\" cannot be reached"),
+              std::string::npos)
+        << launcher.Errors();
+    EXPECT_GE(took, 3.0) << "gave up before the 3 s";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayReset,
+                         testing::Values(ResetCase{"ForASecond", 1.0, true},
+                                         ResetCase{"LongerThanTheWait", 6.0, false}),
+                         test::CaseName());
 
 TEST_F(DialogWindow, TabTabEnterLaunchesTheGame) {
   const auto launcher = OpenWindow({"-options"}, "Launch Tavelune!");
