@@ -331,6 +331,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PathCase{"Cyrillic", {"Дмитрий"}, 0}, PathCase{"Chinese", {"游戏"}, 0},
                     PathCase{"Accented", {"Téléchargements", "Jürgen"}, 0},
                     PathCase{"SettingsPathOf250Characters", {}, 250},
+                    // The settings path at MAX_PATH and past it.
+                    PathCase{"SettingsPathOf260Characters", {}, 260},
+                    PathCase{"SettingsPathOf261Characters", {}, 261},
                     PathCase{"SettingsPathOf300Characters", {}, 300}),
     test::CaseName());
 

@@ -32,7 +32,10 @@ fs::path FolderOfLength(const fs::path& root, std::size_t length) {
   fs::path folder = root;
   while (WindowsPath(folder).size() < length) {
     const std::size_t missing = length - WindowsPath(folder).size() - 1;
-    folder /= std::string(std::min<std::size_t>(missing, 100), 'x');
+    std::size_t part = std::min<std::size_t>(missing, 100);
+    if (missing - part == 1) // the next name would have no room
+      --part;
+    folder /= std::string(part, 'x');
   }
   return folder;
 }
@@ -76,8 +79,8 @@ TEST_F(WinePlayerMachine, TheProfileIsOutsideTheCodePage) {
 
 struct GameFolderCase {
   const char* name;
-  bool foreign;  // a name outside the code page, else a path of 300 characters
-  bool options;  // started with -options and launched from the dialog
+  std::size_t length; // the folder's, in characters; 0: a name outside the code page
+  bool options;       // started with -options and launched from the dialog
 };
 
 class WinePlayerGameFolder : public WinePlayerMachine, public testing::WithParamInterface<GameFolderCase> {};
@@ -86,9 +89,9 @@ class WinePlayerGameFolder : public WinePlayerMachine, public testing::WithParam
 // on the direct path and from Launch!.
 TEST_P(WinePlayerGameFolder, StartsTheGameFromIt) {
   const GameFolderCase& c = GetParam();
-  const fs::path folder = c.foreign ? ForeignFolder() : FolderOfLength(root.Path(), 300);
-  if (!c.foreign) {
-    ASSERT_EQ(WindowsPath(folder).size(), 300u);
+  const fs::path folder = c.length == 0 ? ForeignFolder() : FolderOfLength(root.Path(), c.length);
+  if (c.length > 0) {
+    ASSERT_EQ(WindowsPath(folder).size(), c.length);
   }
   InstallIn(folder);
   test::WriteBytes(settings.string(), Stored);
@@ -102,12 +105,16 @@ TEST_P(WinePlayerGameFolder, StartsTheGameFromIt) {
   EXPECT_EQ(launcher->Errors(), "");
   const auto started = GameReport();
   ASSERT_FALSE(started.empty()) << "the game did not start";
-  if (c.foreign) {
+  // The shell takes no path of 260 characters: where the game's would have
+  // as many ("\\Ombrel.exe" is 11 more than the folder's), the game gets
+  // the folder's short (8.3) name, which Wine makes up as Windows does;
+  // below, its own. Wine's shell refuses a long one as Windows' does, with
+  // a box of its own, and the game does not start.
+  if (WindowsLength(WindowsPath(folder)) + 11 < 260) {
     EXPECT_EQ(started.at("cwd"), WindowsPath(folder));
   } else {
-    // The shell takes no path of 260 characters: the game gets the folder's
-    // short (8.3) name, which Wine makes up as Windows does.
     EXPECT_LT(started.at("cwd").size(), 260u) << started.at("cwd");
+    EXPECT_NE(started.at("cwd"), WindowsPath(folder)) << "given by its long name";
     const test::TProcessResult expanded =
         RunWindowsProgram({Setting("WINDOW_PROBE_EXE"), "--long-path", started.at("cwd")});
     EXPECT_EQ(expanded.Output, WindowsPath(folder) + "\r\n");
@@ -116,10 +123,13 @@ TEST_P(WinePlayerGameFolder, StartsTheGameFromIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WinePlayerGameFolder,
-                         testing::Values(GameFolderCase{"DirectOutsideTheCodePage", true, false},
-                                         GameFolderCase{"LaunchOutsideTheCodePage", true, true},
-                                         GameFolderCase{"DirectFrom300Characters", false, false},
-                                         GameFolderCase{"LaunchFrom300Characters", false, true}),
+                         testing::Values(GameFolderCase{"DirectOutsideTheCodePage", 0, false},
+                                         GameFolderCase{"LaunchOutsideTheCodePage", 0, true},
+                                         // The game's path of 259 characters and of 260.
+                                         GameFolderCase{"DirectFromTheLongestLongName", 248, false},
+                                         GameFolderCase{"DirectFromTheShortestShortName", 249, false},
+                                         GameFolderCase{"DirectFrom300Characters", 300, false},
+                                         GameFolderCase{"LaunchFrom300Characters", 300, true}),
                          test::CaseName());
 
 // The last-resort report names the file as the player's profile has it, in
