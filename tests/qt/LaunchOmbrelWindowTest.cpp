@@ -347,6 +347,31 @@ TEST_F(Dialog, ShowsTheStoredValuesInEveryControl) {
   EXPECT_TRUE(window->RunLauncherCheckBox->isChecked());
 }
 
+struct StoredListCase {
+  const char* name;
+  std::uint8_t depth, refresh;
+  const char *depthShown, *refreshShown; // "": no item
+};
+
+class StoredList : public Dialog, public testing::WithParamInterface<StoredListCase> {};
+
+// A stored value is looked up by its whole text: one that is only the
+// beginning of an item's ("3" of "32", "7" of "70") selects none, so that the
+// next save cannot write that item over the player's value.
+TEST_P(StoredList, SelectsTheItemOfTheWholeValueOnly) {
+  const StoredListCase& c = GetParam();
+  test::WriteBytes(settings, SettingsFile({800, 600, c.depth, c.refresh, 35, 3, 0}));
+  const auto window = Open();
+  EXPECT_EQ(window->ColourDepthComboBox->currentText().toStdString(), c.depthShown);
+  EXPECT_EQ(window->RefreshFrequencyComboBox->currentText().toStdString(), c.refreshShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredList,
+                         testing::Values(StoredListCase{"Listed", 32, 72, "32", "72"},
+                                         StoredListCase{"TheBeginningOfAnItem", 3, 7, "", ""},
+                                         StoredListCase{"TheBeginningOfTheFirstItem", 1, 6, "", ""}),
+                         test::CaseName());
+
 TEST_F(Dialog, LaunchSavesOnceAndStartsTheGameFromTheExecutablesFolder) {
   test::WriteBytes(settings, SettingsFile({1280, 720, 32, 60, 44, 5, 0}));
   auto window = OpenShown();

@@ -207,6 +207,48 @@ INSTANTIATE_TEST_SUITE_P(Dpi, Win32DialogScale,
                                          ScaleCase{"FallbacksAt192", 192, V2, Fallbacks}),
                          test::CaseName());
 
+struct StoredListCase {
+  const char* name;
+  std::uint8_t depth, refresh;
+  const wchar_t *depthShown, *refreshShown; // L"": no item
+};
+
+// The text a list shows: its selected item's, empty with none.
+std::wstring Shown(HWND list) {
+  const LRESULT index = ::SendMessageW(list, CB_GETCURSEL, 0, 0);
+  if (index == CB_ERR)
+    return {};
+  std::wstring text(static_cast<std::size_t>(::SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0)) + 1,
+                    L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
+// A stored value is looked up by its whole text: one that is only the
+// beginning of an item's ("3" of "32", "7" of "70") selects none, so that the
+// next save cannot write that item over the player's value.
+TEST(Win32StoredList, SelectsTheItemOfTheWholeValueOnly) {
+  const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  for (const StoredListCase& c : {StoredListCase{"Listed", 32, 72, L"32", L"72"},
+                                  StoredListCase{"TheBeginningOfAnItem", 3, 7, L"", L""},
+                                  StoredListCase{"TheBeginningOfTheFirstItem", 1, 6, L"", L""}}) {
+    SCOPED_TRACE(c.name);
+    test::TTempFolder folder;
+    test::WriteBytes(folder.File("GameCfg.cfg"), test::SettingsFile({800, 600, c.depth, c.refresh, 35, 3, 0}));
+    TLaunchOmbrelDialog dialog(folder.File("GameCfg.cfg"));
+    ASSERT_TRUE(dialog.Created()) << "no window: is there a display?";
+    const HWND depth = ::GetDlgItem(dialog.Window(), 100 + static_cast<int>(design::ColourDepthComboBox));
+    const HWND refresh = ::GetDlgItem(dialog.Window(), 100 + static_cast<int>(design::RefreshFrequencyComboBox));
+    EXPECT_EQ(Shown(depth), c.depthShown);
+    EXPECT_EQ(Shown(refresh), c.refreshShown);
+    // Items chosen, so that the save at the dialog's end shows no box.
+    ::SendMessageW(depth, CB_SETCURSEL, 0, 0);
+    ::SendMessageW(refresh, CB_SETCURSEL, 0, 0);
+  }
+}
+
 struct FontCase {
   const char* name;
   std::vector<int> cellHeights; // the bitmap face's sizes
