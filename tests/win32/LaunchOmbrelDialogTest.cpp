@@ -162,6 +162,24 @@ TEST_P(Win32DialogScale, IsLaidOutAnewAndMovedOnce) {
     }
   }
 
+  // Each list's opened part is laid out at the scale too: its items, at
+  // their height at the scale (which Wine may round down), fit in it as at
+  // 96 dpi, all or eight. (The rectangle is the opened part's alone.)
+  for (const design::TIndex index :
+       {design::ScreenResolutionComboBox, design::ColourDepthComboBox, design::RefreshFrequencyComboBox}) {
+    SCOPED_TRACE(std::string(design::Controls[index].Name));
+    const HWND list = ::GetDlgItem(window, 100 + static_cast<int>(index));
+    RECT opened{};
+    ::SendMessageW(list, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&opened));
+    const auto itemHeight = static_cast<int>(::SendMessageW(list, CB_GETITEMHEIGHT, 0, 0));
+    const auto items = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
+    EXPECT_NEAR(itemHeight, Scale(design::ListItemHeight, c.dpi), 1);
+    ASSERT_GT(itemHeight, 0);
+    const int border = 2;
+    EXPECT_GE((opened.bottom - opened.top - border) / itemHeight, std::min(items, 8))
+        << items << " items of " << itemHeight << " pixels in " << (opened.bottom - opened.top);
+  }
+
   // The font is the one the dialog makes for that scale.
   const HDC screen = ::GetDC(nullptr);
   TEXTMETRICW used{};
