@@ -10,3 +10,12 @@ foreach(name WINE_LOADER WINE_DEBUG)
   endif()
   set(${name} "${CMAKE_MATCH_1}")
 endforeach()
+# WINE_TEMPLATE: a prepared 64-bit prefix that the builds of this tree share
+# as the template of their own (script/wine/session), so that a prefix is
+# 700 MB once, not once a build. It lies in build/, beside the presets'
+# builds; a build elsewhere leaves it empty and prepares its own.
+set(WINE_TEMPLATE "")
+string(FIND "${CMAKE_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/build/" wine_build_at)
+if(wine_build_at EQUAL 0)
+  set(WINE_TEMPLATE ${PROJECT_SOURCE_DIR}/build/wine/x64-prefix)
+endif()

@@ -28,8 +28,12 @@ const fs::path WineFolder = WINE_FOLDER;
 const fs::path Prefix = WineFolder / "prefix";
 const fs::path WineHome = WineFolder / "home";
 
+// The prefix is a copy of the tree's shared one where there is one.
 TEnvironment SessionEnvironment() {
-  return {{"WINEPREFIX", Prefix.string()}, {"HOME", WineHome.string()}};
+  const std::string shared = WINE_TEMPLATE;
+  return {{"WINEPREFIX", Prefix.string()},
+          {"HOME", WineHome.string()},
+          {"WINE_PREFIX_TEMPLATE", shared.empty() ? std::nullopt : std::optional<std::string>(shared)}};
 }
 
 void WineSession(const char* command) {
