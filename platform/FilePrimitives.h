@@ -61,6 +61,8 @@ struct TFileProperties {
 class TOpenFile {
 public:
   virtual ~TOpenFile() = default;
+  // Its kind and size, and on Linux its owner, group and mode; Windows'
+  // attributes come from a path's Examine only.
   virtual TCode Describe(TFileProperties& properties) = 0;
   // Reads up to count bytes; got is 0 at the end.
   virtual TCode Read(void* buffer, std::size_t count, std::size_t& got) = 0;

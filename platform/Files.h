@@ -34,9 +34,10 @@ public:
 //   KeepAttributes, Write as often as needed, Flush, Close, Install.
 // Until Install succeeds the old file is untouched; destroyed before then,
 // the replacement removes what it made. A symbolic link is followed, so the
-// link stays and its target is replaced; one that cannot be followed fails. Beginning a replacement removes the
-// temporaries that saves of the file left when they were killed, so that at
-// most one is ever left; one that a save in progress holds stays.
+// link stays and its target is replaced; one that cannot be followed fails.
+// Beginning a replacement removes the temporaries that saves of the file
+// left when they were killed, so that at most one is ever left; one that a
+// save in progress holds stays.
 class TFileReplacement {
 public:
   virtual ~TFileReplacement() = default;

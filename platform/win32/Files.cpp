@@ -57,24 +57,20 @@ public:
   TWin32File& operator=(const TWin32File&) = delete;
 
   // A handle that is not a disk file's (a device, a pipe) is of another kind.
-  // The attributes and the size only: GetFileInformationByHandle would ask
-  // the volume too, which Wine asks its mount manager, another process.
+  // Its kind and size in one question (GetFileInformationByHandle would ask
+  // the volume too, which Wine asks its mount manager, another process); no
+  // attributes, which the layer takes from a path's Examine.
   TCode Describe(TFileProperties& properties) override {
     properties = {};
     if (::GetFileType(FHandle) != FILE_TYPE_DISK) {
       properties.Kind = TFileKind::Other;
       return {};
     }
-    FILE_BASIC_INFO information{};
-    LARGE_INTEGER size{};
-    if (!::GetFileInformationByHandleEx(FHandle, FileBasicInfo, &information, sizeof information) ||
-        !::GetFileSizeEx(FHandle, &size))
+    FILE_STANDARD_INFO information{};
+    if (!::GetFileInformationByHandleEx(FHandle, FileStandardInfo, &information, sizeof information))
       return LastCode();
-    properties.Kind = (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TFileKind::Folder
-                                                                                  : TFileKind::Regular;
-    properties.Size = static_cast<std::uint64_t>(size.QuadPart);
-    properties.Mode = information.FileAttributes;
-    properties.ReadOnly = (information.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    properties.Kind = information.Directory ? TFileKind::Folder : TFileKind::Regular;
+    properties.Size = static_cast<std::uint64_t>(information.EndOfFile.QuadPart);
     return {};
   }
 
