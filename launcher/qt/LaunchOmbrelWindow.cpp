@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -91,9 +92,19 @@ QComboBox* PlaceList(TPlaced& placed, QWidget* parent, design::TIndex index,
     list->addItem(Latin1(item));
   // Qt exposes no selection of a closed list to a screen reader: the text
   // shown is its description too, which the reader says with the list's
-  // name when it gets the focus, and again when it changes.
+  // name when it gets the focus.
   QObject::connect(list, &QComboBox::currentTextChanged, list,
                    [list](const QString& text) { list->setAccessibleDescription(text); });
+  // A value stepped with the arrow keys is heard as the focus moving to the
+  // list's current item, as an item view announces its current item: the
+  // change events Qt sends for a closed list carry nothing a reader can say.
+  QObject::connect(list, &QComboBox::currentIndexChanged, list, [list](int current) {
+    if (current < 0 || !list->hasFocus() || !QAccessible::isActive())
+      return;
+    QAccessibleEvent focus(list->view(), QAccessible::Focus);
+    focus.setChild(current);
+    QAccessible::updateAccessibility(&focus);
+  });
   list->setCurrentIndex(selected);
   list->setAccessibleDescription(list->currentText());
   return list;

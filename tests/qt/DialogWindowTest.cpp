@@ -437,7 +437,8 @@ private:
 // What a screen reader finds of the real window through AT-SPI: a dialog
 // with the caption, each list named by its label with the text it shows as
 // its description, and the slider named by its label with its range and
-// value (a stored sensitivity of 0 shows as 1).
+// value (a stored sensitivity of 0 shows as 1); and what it hears when a
+// list's value changes under the keyboard.
 TEST_F(DialogWindow, AScreenReaderFindsADialogWithNamedControlsAndTheirValues) {
   test::WriteBytes(settings, test::SettingsFile({1280, 720, 16, 70, 44, 0, 0}));
   const TSessionBus bus(runtime);
@@ -446,8 +447,10 @@ TEST_F(DialogWindow, AScreenReaderFindsADialogWithNamedControlsAndTheirValues) {
   auto environment = Environment();
   environment["DBUS_SESSION_BUS_ADDRESS"] = bus.Address();
   environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+  test::TScreenReader reader({"object:state-changed:focused"});
+  ASSERT_TRUE(reader.Connected()) << "no accessibility bus";
   test::TBackgroundProcess launcher(LauncherPath(), {"-options"}, environment);
-  const std::vector<test::TAccessible> seen = test::ScreenReaderView(launcher.Pid(), "Launch Tavelune!");
+  const std::vector<test::TAccessible> seen = reader.View(launcher.Pid(), "Launch Tavelune!");
   ASSERT_FALSE(seen.empty()) << "no window on the accessibility bus; " << launcher.Errors();
   EXPECT_EQ(seen.front().Role, "dialog");
   std::vector<std::string> lists, sliders;
@@ -463,6 +466,20 @@ TEST_F(DialogWindow, AScreenReaderFindsADialogWithNamedControlsAndTheirValues) {
   EXPECT_EQ(lists, (std::vector<std::string>{"Screen Resolution: = 1280 X 720", "Colour Depth: = 16",
                                              "Refresh Frequency: = 70"}));
   EXPECT_EQ(sliders, std::vector<std::string>{"Joystick sensitivity: 1..9 = 1"});
+  // The player tabs to the colour depth and steps it on: the reader hears
+  // the focus move to the list's new item, which it says ("32").
+  ASSERT_FALSE(WaitForWindow("Launch Tavelune!").empty());
+  Xdotool({"key", "Tab", "Tab", "Tab", "Tab", "Down"});
+  const auto heard = [](const test::TAccessibleEvent& event) {
+    return event.Type == "object:state-changed:focused" && event.Detail1 == 1 && event.SourceRole == "list item";
+  };
+  const std::vector<test::TAccessibleEvent> events = reader.EventsUntil(heard);
+  std::string said;
+  for (const test::TAccessibleEvent& event : events)
+    if (event.Type == "object:state-changed:focused" && event.Detail1 == 1)
+      said += event.SourceRole + " \"" + event.SourceName + "\"\n";
+  EXPECT_NE(said.find("list item \"32\"\n"), std::string::npos) << "the focus moved to:\n" << said;
+  Xdotool({"key", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
   Xdotool({"key", "Return"});
   EXPECT_EQ(launcher.Wait(test::WaitLimit), 0) << launcher.Errors();
 }

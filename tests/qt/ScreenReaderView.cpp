@@ -97,9 +97,44 @@ AtspiAccessible* FindWindow(int pid, const std::string& title) {
 
 } // namespace
 
-std::vector<TAccessible> ScreenReaderView(int pid, const std::string& title) {
-  std::vector<TAccessible> seen;
+TScreenReader::TScreenReader(const std::vector<std::string>& eventTypes) : FTypes(eventTypes) {
   if (atspi_init() < 0)
+    return;
+  FConnected = true;
+  auto* listener = atspi_event_listener_new(
+      [](AtspiEvent* event, void* reader) { Heard(event, reader); }, this, nullptr);
+  FListener = listener;
+  for (const std::string& type : FTypes)
+    atspi_event_listener_register(listener, type.c_str(), nullptr);
+}
+
+TScreenReader::~TScreenReader() {
+  if (auto* listener = static_cast<AtspiEventListener*>(FListener)) {
+    for (const std::string& type : FTypes)
+      atspi_event_listener_deregister(listener, type.c_str(), nullptr);
+    g_object_unref(listener);
+  }
+  if (FConnected)
+    atspi_exit();
+}
+
+void TScreenReader::Heard(void* data, void* reader) {
+  auto* event = static_cast<AtspiEvent*>(data);
+  TAccessibleEvent heard;
+  heard.Type = event->type != nullptr ? event->type : "";
+  if (event->source != nullptr) {
+    heard.SourceRole = Role(event->source);
+    heard.SourceName = Name(event->source);
+  }
+  heard.Detail1 = event->detail1;
+  if (G_VALUE_HOLDS_STRING(&event->any_data) && g_value_get_string(&event->any_data) != nullptr)
+    heard.Text = g_value_get_string(&event->any_data);
+  static_cast<TScreenReader*>(reader)->FEvents.push_back(heard);
+}
+
+std::vector<TAccessible> TScreenReader::View(int pid, const std::string& title) {
+  std::vector<TAccessible> seen;
+  if (!FConnected)
     return seen;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitLimit);
   TObject<AtspiAccessible> window;
@@ -108,8 +143,22 @@ std::vector<TAccessible> ScreenReaderView(int pid, const std::string& title) {
   if (window.Object != nullptr)
     Walk(window.Object, seen);
   g_clear_object(&window.Object);
-  atspi_exit();
   return seen;
+}
+
+std::vector<TAccessibleEvent>
+TScreenReader::EventsUntil(const std::function<bool(const TAccessibleEvent&)>& wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitLimit);
+  std::size_t looked = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    for (; looked < FEvents.size(); ++looked)
+      if (wanted(FEvents[looked]))
+        return FEvents;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return FEvents;
 }
 
 } // namespace test
