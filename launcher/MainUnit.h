@@ -3,10 +3,13 @@
 // it needs so that any window toolkit can bind it.
 
 #include "config/CFGManager.h"
+#include "launcher/FormDesign.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A drop-down list that accepts no typed text.
 class TListControl {
@@ -110,3 +113,10 @@ private:
   TDialogApplication& FApplication;
   const std::string FSettingsFile;
 };
+
+// The buttons, and the handler a click of each runs.
+inline constexpr std::array<std::pair<design::TIndex, TLaunchOmbrelForm::THandler>, 3> ClickHandlers = {{
+    {design::LaunchButton, &TLaunchOmbrelForm::LaunchButtonClick},
+    {design::BuyButton, &TLaunchOmbrelForm::BuyButtonClick},
+    {design::CloseButton, &TLaunchOmbrelForm::CloseButtonClick},
+}};

@@ -70,67 +70,6 @@ QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The controls made so far, by their index in the design.
-using TPlaced = std::array<QWidget*, design::Controls.size()>;
-
-// A control of the design, with its name and place.
-template <class Control> Control* Place(TPlaced& placed, QWidget* parent, design::TIndex index) {
-  const design::TControl& row = design::Controls[index];
-  auto* control = new Control(parent);
-  control->setObjectName(Latin1(row.Name));
-  control->setGeometry(row.Left, row.Top, row.Width, row.Height);
-  placed[index] = control;
-  return control;
-}
-
-template <std::size_t N>
-QComboBox* PlaceList(TPlaced& placed, QWidget* parent, design::TIndex index,
-                     const std::array<std::string_view, N>& items, int selected) {
-  auto* list = Place<QComboBox>(placed, parent, index);
-  list->setEditable(false);
-  for (const std::string_view item : items)
-    list->addItem(Latin1(item));
-  // Qt exposes no selection of a closed list to a screen reader: the text
-  // shown is its description too, which the reader says with the list's
-  // name when it gets the focus.
-  QObject::connect(list, &QComboBox::currentTextChanged, list,
-                   [list](const QString& text) { list->setAccessibleDescription(text); });
-  // A value stepped with the arrow keys is heard as the focus moving to the
-  // list's current item, as an item view announces its current item: the
-  // change events Qt sends for a closed list carry nothing a reader can say.
-  QObject::connect(list, &QComboBox::currentIndexChanged, list, [list](int current) {
-    if (current < 0 || !list->hasFocus() || !QAccessible::isActive())
-      return;
-    QAccessibleEvent focus(list->view(), QAccessible::Focus);
-    focus.setChild(current);
-    QAccessible::updateAccessibility(&focus);
-  });
-  list->setCurrentIndex(selected);
-  list->setAccessibleDescription(list->currentText());
-  return list;
-}
-
-QLabel* PlaceLabel(TPlaced& placed, QWidget* parent, design::TIndex index) {
-  const design::TControl& row = design::Controls[index];
-  auto* label = Place<QLabel>(placed, parent, index);
-  label->setText(Latin1(row.Text));
-  if (row.SizedToText)
-    label->adjustSize();
-  // Never lower than a line of its text, whose descenders would be cut.
-  label->resize(label->width(), std::max(row.Height, label->fontMetrics().height()));
-  return label;
-}
-
-QPushButton* PlaceButton(TPlaced& placed, QWidget* parent, design::TIndex index) {
-  auto* button = Place<QPushButton>(placed, parent, index);
-  button->setText(Latin1(design::Controls[index].Text));
-  // Outside a QDialog nothing is a default button; Enter presses the
-  // button that has the focus, and only that one.
-  button->setAutoDefault(true);
-  button->setDefault(false);
-  return button;
-}
-
 // A group box drawn as a desktop dialog draws it: the caption on the frame's
 // top line, so that the controls inside start clear of the frame, and the
 // frame in a colour of the palette's that stands out from the face in a
@@ -180,6 +119,107 @@ QAccessibleInterface* DialogAccessible(const QString&, QObject* object) {
   if (auto* window = dynamic_cast<TLaunchOmbrelWindow*>(object))
     return new TDialogAccessible(window);
   return nullptr;
+}
+
+
+// The controls made so far, by their index in the design.
+using TPlaced = std::array<QWidget*, design::Controls.size()>;
+
+void SetUpList(QComboBox* list, const design::TItems& items) {
+  list->setEditable(false);
+  for (const std::string_view item : items.Texts)
+    list->addItem(Latin1(item));
+  // Qt exposes no selection of a closed list to a screen reader: the text
+  // shown is its description too, which the reader says with the list's
+  // name when it gets the focus.
+  QObject::connect(list, &QComboBox::currentTextChanged, list,
+                   [list](const QString& text) { list->setAccessibleDescription(text); });
+  // A value stepped with the arrow keys is heard as the focus moving to the
+  // list's current item, as an item view announces its current item: the
+  // change events Qt sends for a closed list carry nothing a reader can say.
+  QObject::connect(list, &QComboBox::currentIndexChanged, list, [list](int current) {
+    if (current < 0 || !list->hasFocus() || !QAccessible::isActive())
+      return;
+    QAccessibleEvent focus(list->view(), QAccessible::Focus);
+    focus.setChild(current);
+    QAccessible::updateAccessibility(&focus);
+  });
+  list->setCurrentIndex(items.Selected);
+  list->setAccessibleDescription(list->currentText());
+}
+
+// One row of the design, made under parent with its name and place.
+QWidget* MakeControl(const design::TControl& row, QWidget* parent) {
+  QWidget* control = nullptr;
+  switch (row.Kind) {
+  case design::TKind::Button: control = new QPushButton(parent); break;
+  case design::TKind::GroupBox: control = new TFramedGroupBox(parent); break;
+  case design::TKind::Label: control = new QLabel(parent); break;
+  case design::TKind::List: control = new QComboBox(parent); break;
+  case design::TKind::TrackBar: control = new QSlider(parent); break;
+  case design::TKind::CheckBox: control = new QCheckBox(parent); break;
+  }
+  control->setObjectName(Latin1(row.Name));
+  control->setGeometry(row.Left, row.Top, row.Width, row.Height);
+  switch (row.Kind) {
+  case design::TKind::Button: {
+    auto* button = static_cast<QPushButton*>(control);
+    button->setText(Latin1(row.Text));
+    // Outside a QDialog nothing is a default button; Enter presses the
+    // button that has the focus, and only that one.
+    button->setAutoDefault(true);
+    button->setDefault(false);
+    break;
+  }
+  case design::TKind::GroupBox: static_cast<QGroupBox*>(control)->setTitle(Latin1(row.Text)); break;
+  case design::TKind::Label: {
+    auto* label = static_cast<QLabel*>(control);
+    label->setText(Latin1(row.Text));
+    if (row.SizedToText)
+      label->adjustSize();
+    // Never lower than a line of its text, whose descenders would be cut.
+    label->resize(label->width(), std::max(row.Height, label->fontMetrics().height()));
+    break;
+  }
+  case design::TKind::List: SetUpList(static_cast<QComboBox*>(control), row.Items); break;
+  case design::TKind::TrackBar: {
+    auto* slider = static_cast<QSlider*>(control);
+    slider->setOrientation(Qt::Horizontal);
+    slider->setRange(row.Range.Minimum, row.Range.Maximum);
+    slider->setValue(row.Range.Position);
+    slider->setSingleStep(1);
+    slider->setPageStep(row.Range.PageStep);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(1);
+    break;
+  }
+  case design::TKind::CheckBox: {
+    auto* box = static_cast<QCheckBox*>(control);
+    box->setText(Latin1(row.Text));
+    box->setChecked(row.Checked);
+    break;
+  }
+  }
+  return control;
+}
+
+// Every row made, in the design's order: the group box before what it holds.
+TPlaced MakeControls(QWidget* form) {
+  TPlaced placed{};
+  for (std::size_t i = 0; i < design::Controls.size(); ++i) {
+    const design::TControl& row = design::Controls[i];
+    QWidget* parent = row.Parent == design::TParent::GroupBox ? placed[design::VideoOptionsGroupBox] : form;
+    placed[i] = MakeControl(row, parent);
+  }
+  for (const auto& [label, control] : design::LabelFor)
+    static_cast<QLabel*>(placed[label])->setBuddy(placed[control]);
+  for (std::size_t i = 0; i + 1 < design::TabOrder.size(); ++i)
+    QWidget::setTabOrder(placed[design::TabOrder[i]], placed[design::TabOrder[i + 1]]);
+  return placed;
+}
+
+template <class Control> void Bind(Control*& member, const TPlaced& placed, design::TIndex index) {
+  member = static_cast<Control*>(placed[index]);
 }
 
 } // namespace
@@ -233,49 +273,23 @@ TLaunchOmbrelWindow::TLaunchOmbrelWindow(const std::string& settingsFile, THooks
   setPalette(face);
   setAutoFillBackground(true);
 
-  TPlaced placed{};
-  CloseButton = PlaceButton(placed, this, design::CloseButton);
-  BuyButton = PlaceButton(placed, this, design::BuyButton);
-  LaunchButton = PlaceButton(placed, this, design::LaunchButton);
-
-  VideoOptionsGroupBox = Place<TFramedGroupBox>(placed, this, design::VideoOptionsGroupBox);
-  VideoOptionsGroupBox->setTitle(Latin1(design::Controls[design::VideoOptionsGroupBox].Text));
-  std::array<std::string_view, Resolutions.size()> resolutions;
-  for (std::size_t i = 0; i < Resolutions.size(); ++i)
-    resolutions[i] = Resolutions[i].Text;
-  ScreenResolutionComboBox = PlaceList(placed, VideoOptionsGroupBox, design::ScreenResolutionComboBox,
-                                       resolutions, design::ScreenResolutionSelected);
-  ScreenResolutionLabel = PlaceLabel(placed, VideoOptionsGroupBox, design::ScreenResolutionLabel);
-  ColourDepthComboBox = PlaceList(placed, VideoOptionsGroupBox, design::ColourDepthComboBox,
-                                  design::ColourDepthItems, design::ColourDepthSelected);
-  ColourDepthLabel = PlaceLabel(placed, VideoOptionsGroupBox, design::ColourDepthLabel);
-  RefreshFrequencyComboBox =
-      PlaceList(placed, VideoOptionsGroupBox, design::RefreshFrequencyComboBox,
-                design::RefreshFrequencyItems, design::RefreshFrequencySelected);
-  RefreshFrequencyLabel = PlaceLabel(placed, VideoOptionsGroupBox, design::RefreshFrequencyLabel);
-
-  JoysticTrackBar = Place<QSlider>(placed, this, design::JoysticTrackBar);
-  JoysticTrackBar->setOrientation(Qt::Horizontal);
-  JoysticTrackBar->setRange(design::JoysticMinimum, design::JoysticMaximum);
-  JoysticTrackBar->setValue(design::JoysticPosition);
-  JoysticTrackBar->setSingleStep(1);
-  JoysticTrackBar->setPageStep(2);
-  JoysticTrackBar->setTickPosition(QSlider::TicksBelow);
-  JoysticTrackBar->setTickInterval(1);
-  JoysticLabel = PlaceLabel(placed, this, design::JoysticLabel);
-
-  RunLauncherCheckBox = Place<QCheckBox>(placed, this, design::RunLauncherCheckBox);
-  RunLauncherCheckBox->setText(Latin1(design::Controls[design::RunLauncherCheckBox].Text));
-  RunLauncherCheckBox->setChecked(design::RunLauncherChecked);
-
-  for (const auto& [label, control] : design::LabelFor)
-    static_cast<QLabel*>(placed[label])->setBuddy(placed[control]);
-  for (std::size_t i = 0; i + 1 < design::TabOrder.size(); ++i)
-    setTabOrder(placed[design::TabOrder[i]], placed[design::TabOrder[i + 1]]);
-
-  connect(LaunchButton, &QPushButton::clicked, this, [this] { RunHandler(&TLaunchOmbrelForm::LaunchButtonClick); });
-  connect(BuyButton, &QPushButton::clicked, this, [this] { RunHandler(&TLaunchOmbrelForm::BuyButtonClick); });
-  connect(CloseButton, &QPushButton::clicked, this, [this] { RunHandler(&TLaunchOmbrelForm::CloseButtonClick); });
+  const TPlaced placed = MakeControls(this);
+  Bind(CloseButton, placed, design::CloseButton);
+  Bind(BuyButton, placed, design::BuyButton);
+  Bind(LaunchButton, placed, design::LaunchButton);
+  Bind(VideoOptionsGroupBox, placed, design::VideoOptionsGroupBox);
+  Bind(ScreenResolutionComboBox, placed, design::ScreenResolutionComboBox);
+  Bind(ScreenResolutionLabel, placed, design::ScreenResolutionLabel);
+  Bind(ColourDepthComboBox, placed, design::ColourDepthComboBox);
+  Bind(ColourDepthLabel, placed, design::ColourDepthLabel);
+  Bind(RefreshFrequencyComboBox, placed, design::RefreshFrequencyComboBox);
+  Bind(RefreshFrequencyLabel, placed, design::RefreshFrequencyLabel);
+  Bind(JoysticTrackBar, placed, design::JoysticTrackBar);
+  Bind(JoysticLabel, placed, design::JoysticLabel);
+  Bind(RunLauncherCheckBox, placed, design::RunLauncherCheckBox);
+  for (const auto& [button, handler] : ClickHandlers)
+    connect(static_cast<QPushButton*>(placed[button]), &QPushButton::clicked, this,
+            [this, handler = handler] { RunHandler(handler); });
 
   FControls = std::make_unique<TControls>(ScreenResolutionComboBox, ColourDepthComboBox, RefreshFrequencyComboBox,
                                           JoysticTrackBar, RunLauncherCheckBox);

@@ -268,27 +268,24 @@ void TLaunchOmbrelDialog::CreateControls() {
                                            ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     FControls[index] = control;
+    switch (row.Kind) {
+    case design::TKind::List:
+      for (const std::string_view item : row.Items.Texts)
+        ::SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::Widen(item).c_str()));
+      ::SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(row.Items.Selected), 0);
+      break;
+    case design::TKind::TrackBar:
+      ::SendMessageW(control, TBM_SETRANGE, FALSE, MAKELPARAM(row.Range.Minimum, row.Range.Maximum));
+      ::SendMessageW(control, TBM_SETPAGESIZE, 0, row.Range.PageStep);
+      ::SendMessageW(control, TBM_SETPOS, TRUE, row.Range.Position);
+      break;
+    case design::TKind::CheckBox:
+      ::SendMessageW(control, BM_SETCHECK, row.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
+      break;
+    default:
+      break;
+    }
   }
-
-  const auto fill = [this](design::TIndex index, auto items, int selected) {
-    const HWND list = FControls[index];
-    for (const std::string_view item : items)
-      ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::Widen(item).c_str()));
-    ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-  };
-  std::vector<std::string_view> resolutions;
-  for (const TResolution& row : Resolutions)
-    resolutions.push_back(row.Text);
-  fill(design::ScreenResolutionComboBox, resolutions, design::ScreenResolutionSelected);
-  fill(design::ColourDepthComboBox, design::ColourDepthItems, design::ColourDepthSelected);
-  fill(design::RefreshFrequencyComboBox, design::RefreshFrequencyItems, design::RefreshFrequencySelected);
-
-  const HWND bar = FControls[design::JoysticTrackBar];
-  ::SendMessageW(bar, TBM_SETRANGE, FALSE, MAKELPARAM(design::JoysticMinimum, design::JoysticMaximum));
-  ::SendMessageW(bar, TBM_SETPAGESIZE, 0, 2);
-  ::SendMessageW(bar, TBM_SETPOS, TRUE, design::JoysticPosition);
-  ::SendMessageW(FControls[design::RunLauncherCheckBox], BM_SETCHECK,
-                 design::RunLauncherChecked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void TLaunchOmbrelDialog::LayOut(UINT dpi) {
@@ -484,12 +481,9 @@ INT_PTR TLaunchOmbrelDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM l
       return FALSE;
     // Only a click of one of the three buttons does anything: IDOK and
     // IDCANCEL from Enter on another control and from Escape are ignored.
-    if (LOWORD(wParam) == ControlId(design::LaunchButton))
-      RunHandler(&TLaunchOmbrelForm::LaunchButtonClick);
-    else if (LOWORD(wParam) == ControlId(design::BuyButton))
-      RunHandler(&TLaunchOmbrelForm::BuyButtonClick);
-    else if (LOWORD(wParam) == ControlId(design::CloseButton))
-      RunHandler(&TLaunchOmbrelForm::CloseButtonClick);
+    for (const auto& [button, handler] : ClickHandlers)
+      if (LOWORD(wParam) == ControlId(button))
+        RunHandler(handler);
     return TRUE;
   case WM_CLOSE:
     if (!FForm)
