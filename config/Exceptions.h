@@ -9,6 +9,12 @@
 #include <string>
 #include <utility>
 
+// Where an exception was raised: the return address inside the function
+// that built it.
+struct TRaisedAt {
+  const void* Address;
+};
+
 class Exception : public std::exception {
 public:
   // cause is the system's failure behind message, as the platform reported
@@ -16,20 +22,26 @@ public:
   // reports' standard-error copies give its account, which their boxes
   // leave out. None when the message says all there is.
   explicit Exception(std::string message, platform::TSystemError cause = {});
+  // An error whose message is its cause's own (cause.Message()).
+  explicit Exception(platform::TSystemError cause);
 
   virtual const char* ClassName() const noexcept { return "Exception"; }
   const std::string& Message() const noexcept { return FMessage; }
   const platform::TSystemError& Cause() const noexcept { return FCause; }
+  // Whether the message is the cause's own, which then says nothing more.
+  bool MessageIsTheCauses() const noexcept { return FMessageIsTheCauses; }
   const char* what() const noexcept override { return FMessage.c_str(); }
   // The return address inside the function that raised this exception.
   const void* RaiseAddress() const noexcept { return FRaiseAddress; }
 
 protected:
-  Exception(const void* raiseAddress, std::string message, platform::TSystemError cause);
+  Exception(TRaisedAt raised, std::string message, platform::TSystemError cause);
+  Exception(TRaisedAt raised, platform::TSystemError cause);
 
 private:
   std::string FMessage;
   platform::TSystemError FCause;
+  bool FMessageIsTheCauses = false;
   const void* FRaiseAddress;
 };
 
@@ -39,12 +51,14 @@ private:
   class Name : public Base {                                                   \
   public:                                                                      \
     explicit Name(std::string message, platform::TSystemError cause = {});     \
+    explicit Name(platform::TSystemError cause);                               \
     const char* ClassName() const noexcept override { return #Name; }          \
                                                                                \
   protected:                                                                   \
-    Name(const void* raiseAddress, std::string message,                        \
-         platform::TSystemError cause)                                         \
-        : Base(raiseAddress, std::move(message), std::move(cause)) {}          \
+    Name(TRaisedAt raised, std::string message, platform::TSystemError cause)  \
+        : Base(raised, std::move(message), std::move(cause)) {}                \
+    Name(TRaisedAt raised, platform::TSystemError cause)                       \
+        : Base(raised, std::move(cause)) {}                                    \
   };
 
 LAUNCHER_DECLARE_EXCEPTION(EStreamError, Exception)

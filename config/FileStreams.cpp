@@ -13,7 +13,7 @@ constexpr std::size_t BufferSize = 64 * 1024;
 
 TReadStream::TReadStream(const std::string& fileName, platform::TFileSystem& files) {
   if (const platform::TSystemError error = files.OpenForReading(fileName, FFile))
-    throw EFOpenError(error.Message(), error);
+    throw EFOpenError(error);
   FBuffer.resize(BufferSize);
 }
 
@@ -67,9 +67,9 @@ void TReadStream::Skip(std::uint64_t count) {
 
 TWriteStream::TWriteStream(const std::string& fileName, platform::TFileSystem& files) {
   if (const platform::TSystemError error = files.BeginReplacement(fileName, FFile))
-    throw EFCreateError(error.Message(), error);
+    throw EFCreateError(error);
   if (const platform::TSystemError error = FFile->KeepAttributes())
-    throw EFCreateError(error.Message(), error);
+    throw EFCreateError(error);
   FBuffer.reserve(BufferSize);
 }
 
@@ -100,5 +100,5 @@ void TWriteStream::Commit() {
   if (const platform::TSystemError error = FFile->Close())
     throw EWriteError(StreamWriteErrorText, error);
   if (const platform::TSystemError error = FFile->Install())
-    throw EFCreateError(error.Message(), error);
+    throw EFCreateError(error);
 }

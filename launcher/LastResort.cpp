@@ -11,7 +11,7 @@ TErrorReport DescribeException(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const Exception& e) {
-    return {e.ClassName(), e.Message(), platform::ImageOffset(e.RaiseAddress()), e.Cause()};
+    return {e.ClassName(), e.Message(), platform::ImageOffset(e.RaiseAddress()), e.Cause(), e.MessageIsTheCauses()};
   } catch (const std::bad_alloc&) {
     return {"EOutOfMemory", OutOfMemoryText, 0, {}};
   } catch (const std::exception& e) {
@@ -37,38 +37,30 @@ std::string StandardReportText(const std::string& message) {
   return message;
 }
 
-namespace {
-
-bool IsOwnMessage(const std::string& text, const platform::TSystemError& cause) {
-  return platform::Sentence(text) == platform::Sentence(cause.Message());
-}
-
-} // namespace
-
-std::string ErrorLine(const std::string& text, const platform::TSystemError& cause) {
-  std::string line;
-  if (!cause)
-    line = platform::Sentence(text);
-  else if (IsOwnMessage(text, cause))
-    line = cause.Account();
-  else
-    line = platform::Sentence(text) + " " + cause.Account();
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  return line;
+std::string ErrorLine(const std::string& text, const TErrorReport& error) {
+  if (!error.Cause)
+    return text;
+  if (error.MessageIsTheCauses)
+    return error.Cause.Account();
+  return platform::Sentence(text) + " " + error.Cause.Account();
 }
 
 std::string LastResortErrorText(const std::string& text, const TErrorReport& report) {
   const platform::TSystemError& cause = report.Cause;
-  if (!cause || (IsOwnMessage(report.Message, cause) && cause.Temporary().empty()))
+  if (!cause || (report.MessageIsTheCauses && cause.Temporary().empty()))
     return text;
   return text + cause.Account() + "\n";
+}
+
+void WriteErrorText(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 void WriteErrorLine(const std::string& text) {
   std::string line = platform::Sentence(text);
   std::replace(line.begin(), line.end(), '\n', ' ');
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  WriteErrorText(line + "\n");
 }
 
 void RunReported(const std::function<void()>& handler,
@@ -80,7 +72,7 @@ void RunReported(const std::function<void()>& handler,
       const TErrorReport error = DescribeException(std::current_exception());
       const std::string text = StandardReportText(error.Message);
       // Also for a player who started the launcher from a terminal, or a log.
-      WriteErrorLine(ErrorLine(text, error.Cause));
+      WriteErrorLine(ErrorLine(text, error));
       report(text);
     } catch (...) {
     }

@@ -12,7 +12,6 @@
 #include "platform/Library.h"
 #include "platform/Processes.h"
 
-#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -63,8 +62,7 @@ int main(int argc, char** argv) {
     const std::string executable = platform::ExecutablePath();
     const TErrorReport report = DescribeException(std::current_exception());
     const std::string text = LastResortText(report, executable.substr(ExtractFilePath(executable).size()));
-    std::fputs(LastResortErrorText(text, report).c_str(), stderr);
-    std::fflush(stderr);
+    WriteErrorText(LastResortErrorText(text, report));
     exitCode = 1;
     ShowErrorBox(LastResortTitle, text, exitCode);
   }

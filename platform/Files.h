@@ -72,10 +72,4 @@ public:
   static TFileSystem& Default();
 };
 
-// Whether two paths name one and the same file, links followed (a hard link
-// or a symbolic link to it, not a copy): on Linux the same device and inode,
-// on Windows the same volume and file index. False when either cannot be
-// looked at.
-bool IsSameFile(const std::string& first, const std::string& second);
-
 } // namespace platform

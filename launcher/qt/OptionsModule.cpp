@@ -48,7 +48,7 @@ LAUNCHER_EXPORT int LauncherRunOptions(const char* settingsFile) {
     return 0;
   } catch (...) {
     const TErrorReport error = DescribeException(std::current_exception());
-    WriteErrorLine(ErrorLine(error.Message, error.Cause));
+    WriteErrorLine(ErrorLine(error.Message, error));
     return 1;
   }
 }

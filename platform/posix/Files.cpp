@@ -2,7 +2,6 @@
 // and says what errno means; every decision is the file layer's.
 
 #include "platform/FilePrimitives.h"
-#include "platform/Files.h"
 
 #include <atomic>
 #include <cerrno>
@@ -296,13 +295,6 @@ public:
 TFilePrimitives& TFilePrimitives::System() {
   static TPosixPrimitives primitives;
   return primitives;
-}
-
-bool IsSameFile(const std::string& first, const std::string& second) {
-  struct stat a {};
-  struct stat b {};
-  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
 }
 
 } // namespace platform

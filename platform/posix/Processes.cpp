@@ -163,4 +163,11 @@ TSystemError StartProgram(const std::string& fileName, const std::string& parame
   return {};
 }
 
+bool IsSameFile(const std::string& first, const std::string& second) {
+  struct stat a {};
+  struct stat b {};
+  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 } // namespace platform

@@ -9,7 +9,6 @@
 #include <stdlib.h>
 
 #include "platform/FilePrimitives.h"
-#include "platform/Files.h"
 
 #include "platform/win32/WideText.h"
 
@@ -359,32 +358,6 @@ private:
 TFilePrimitives& TFilePrimitives::System() {
   static TWin32Primitives primitives;
   return primitives;
-}
-
-namespace {
-
-bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
-  std::wstring wide;
-  if (!SystemPath(path, wide))
-    return false;
-  // No access asked: only the file's identity is read, whoever holds it open.
-  const HANDLE file = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return false;
-  const bool known = ::GetFileInformationByHandle(file, &information) != 0;
-  ::CloseHandle(file);
-  return known;
-}
-
-} // namespace
-
-bool IsSameFile(const std::string& first, const std::string& second) {
-  BY_HANDLE_FILE_INFORMATION a{};
-  BY_HANDLE_FILE_INFORMATION b{};
-  return FileIdentity(first, a) && FileIdentity(second, b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 } // namespace platform

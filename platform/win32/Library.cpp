@@ -32,15 +32,13 @@ FARPROC WINAPI ReportMissingLibrary(unsigned notification, PDelayLoadInfo info) 
   const std::string library = info->szDll != nullptr ? info->szDll : "?";
   const std::string function = info->dlp.fImportByName ? std::string(info->dlp.szProcName)
                                                        : "#" + std::to_string(info->dlp.dwOrdinal);
-  std::string reason = SystemText(info->dwLastError);
-  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' || reason.back() == '\r' ||
-                             reason.back() == '\n'))
-    reason.pop_back();
-  const std::string text =
+  const std::string text = Sentence(
       std::string(LoadAction) +
       (notification == dliFailLoadLib ? " \"" + library + "\" (for " + function + ")"
                                       : " \"" + function + "\" from \"" + library + "\"") +
-      ". " + reason + ".";
+      ". " + SystemText(info->dwLastError));
+  // Written here, not through the launcher's report writer: this runs from
+  // the loader's hook, before start-up, in the platform layer beneath it.
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
   // The box's library by hand, not on first use: it may be the one missing.

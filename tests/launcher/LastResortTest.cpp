@@ -49,10 +49,10 @@ TEST(RunReported, EveryErrorBecomesTheStandardReport) {
       {[] { throw EWriteError("Stream write error", DiskFull()); }, "Stream write error.",
        "Stream write error. Cannot write file \"/p/GameCfg.cfg\". No space left on device.\n"},
       // The system's text with its own full stop and line break, as Windows words it.
-      {[] { throw EFOpenError(Held().Message(), Held()); }, Held().Message() + ".",
+      {[] { throw EFOpenError(Held()); }, Held().Message() + ".",
        "Cannot open file \"C:\\p\\GameCfg.cfg\". The file is in use.\n"},
       // The box names the settings file; standard error also the temporary refused.
-      {[] { throw EFCreateError(HeldTemporary().Message(), HeldTemporary()); }, HeldTemporary().Message() + ".",
+      {[] { throw EFCreateError(HeldTemporary()); }, HeldTemporary().Message() + ".",
        "Cannot create file \"/p/GameCfg.cfg\" through its temporary \"/p/.GameCfg.cfg.ab12cd34.tmp\". "
        "Permission denied.\n"},
       {[] { throw EConvertError("two\nlines"); }, "two\nlines.", "two lines.\n"},
@@ -100,7 +100,7 @@ TEST(LastResortErrorText, AddsTheAccountWhereItSaysMore) {
   const std::string text = "Exception EWriteError in module Launcher at 00001234.\nStream write error.\n";
   EXPECT_EQ(LastResortErrorText(text, {"EWriteError", "Stream write error", 0, DiskFull()}),
             text + "Cannot write file \"/p/GameCfg.cfg\". No space left on device.\n");
-  EXPECT_EQ(LastResortErrorText(text, {"EFOpenError", Held().Message(), 0, Held()}), text);
+  EXPECT_EQ(LastResortErrorText(text, {"EFOpenError", Held().Message(), 0, Held(), true}), text);
   EXPECT_EQ(LastResortErrorText(text, {"EReadError", "Stream read error", 0, {}}), text);
 }
 
