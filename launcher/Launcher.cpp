@@ -29,7 +29,7 @@ bool SameText(std::string_view a, std::string_view b) {
 
 int RunLauncher(int argc, char** argv) {
   // Found once, here: the start-up read and the dialog use this one.
-  const std::string settingsFile = SettingsFileName();
+  const std::string settingsFile = SettingsFileName(GameDataPath);
   std::uint8_t runLauncherNextTime = 0;
   {
     TCFGManager config;

@@ -3,9 +3,8 @@
 #include "config/Exceptions.h"
 #include "game/GameConsts.h"
 
-std::string SettingsFileName() {
-  std::string name = ConfigFileName();
-  if (name.empty())
+std::string SettingsFileName(const std::string& dataPath) {
+  if (dataPath.empty())
     throw EFOpenError(NoAppDataFolderText);
-  return name;
+  return dataPath + std::string(GameConfigFileName);
 }

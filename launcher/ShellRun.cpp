@@ -3,17 +3,14 @@
 #include "game/CommonMethodsLight.h"
 #include "game/GameConsts.h"
 #include "launcher/LastResort.h"
-#include "platform/Files.h"
+#include "launcher/OwnFolder.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
-
 
 platform::TSystemError ShellRun(const std::string& fileName, const std::string& parameters,
                                 const std::string& folder) {
   return platform::StartProgram(fileName, parameters, folder);
 }
-
-std::string ExecutableFolder() { return ExtractFilePath(platform::ExecutablePath()); }
 
 platform::TSystemError StartGame() {
   const std::string game(GameFileName);

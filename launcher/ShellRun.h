@@ -13,13 +13,6 @@
 platform::TSystemError ShellRun(const std::string& fileName, const std::string& parameters,
                                 const std::string& folder);
 
-// The folder of the running executable, ending in a path separator; empty
-// when the system cannot tell it.
-std::string ExecutableFolder();
-
-// Why nothing is taken from the launcher's own folder when it is unknown.
-inline constexpr const char* UnknownFolderText = "The launcher cannot tell its own folder";
-
 // Starts the game "Ombrel.exe" from the launcher's own folder, with no
 // parameters, through ShellRun. Nothing is started when that folder is
 // unknown or when the game file is the launcher itself.

@@ -3,7 +3,7 @@
 #include "launcher/DialogPlacement.h"
 #include "launcher/FormDesign.h"
 #include "launcher/LastResort.h"
-#include "launcher/Resolutions.h"
+#include "launcher/qt/ErrorBox.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 #include <QAbstractItemView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -229,12 +228,6 @@ public:
   using TControlAdapters::TControlAdapters;
 };
 
-void ShowErrorBox(QWidget* owner, const std::string& title, const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QString::fromLocal8Bit(title), QString::fromLocal8Bit(text),
-                  QMessageBox::Ok, owner != nullptr && owner->isVisible() ? owner : nullptr);
-  box.exec();
-}
-
 class TLaunchOmbrelWindow::TApplication : public TDialogApplication {
 public:
   explicit TApplication(const std::function<void()>& terminate) : FTerminate(terminate) {}
@@ -243,7 +236,7 @@ public:
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
   }
   void ShowErrorBox(const std::string& title, const std::string& text) override {
-    ::ShowErrorBox(nullptr, title, text);
+    RunErrorBox(nullptr, title, text);
   }
 
 private:
@@ -252,7 +245,7 @@ private:
 
 TLaunchOmbrelWindow::TLaunchOmbrelWindow(const std::string& settingsFile, THooks hooks) : FHooks(std::move(hooks)) {
   if (!FHooks.ShowError)
-    FHooks.ShowError = [this](const std::string& text) { ::ShowErrorBox(this, ApplicationTitle, text); };
+    FHooks.ShowError = [this](const std::string& text) { RunErrorBox(this, ApplicationTitle, text); };
   if (!FHooks.Terminate)
     FHooks.Terminate = [] { QCoreApplication::quit(); };
 

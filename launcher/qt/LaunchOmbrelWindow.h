@@ -16,11 +16,6 @@ class QLabel;
 class QPushButton;
 class QSlider;
 
-// The launcher's one error box under Qt: text with the error icon and one
-// OK button, titled title, over owner while owner is on screen (else on
-// its own); returns once it is closed.
-void ShowErrorBox(QWidget* owner, const std::string& title, const std::string& text);
-
 class TLaunchOmbrelWindow : public QWidget {
 public:
   // How the window reaches the application; tests put their own.
@@ -40,7 +35,6 @@ public:
   ~TLaunchOmbrelWindow() override;
 
   void ShowCentred();
-  TLaunchOmbrelForm& Form() { return *FForm; }
 
   QPushButton* CloseButton;
   QPushButton* BuyButton;

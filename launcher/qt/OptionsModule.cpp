@@ -4,6 +4,7 @@
 #include "launcher/qt/OptionsModule.h"
 
 #include "launcher/LastResort.h"
+#include "launcher/qt/ErrorBox.h"
 #include "launcher/qt/LaunchOmbrelWindow.h"
 #include "launcher/qt/QtStart.h"
 
@@ -24,7 +25,7 @@ LAUNCHER_EXPORT int LauncherShowErrorBox(const char* title, const char* text, in
         return 1; // the report is on standard error already
       application = StartQt(commandLine, "Cannot show the message box", exitCode);
     }
-    ShowErrorBox(nullptr, title, text);
+    RunErrorBox(nullptr, title, text);
     return 0;
   } catch (...) {
     return 1;

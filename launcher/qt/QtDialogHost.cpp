@@ -3,7 +3,7 @@
 
 #include "launcher/DialogHost.h"
 #include "launcher/LastResort.h"
-#include "launcher/ShellRun.h"
+#include "launcher/OwnFolder.h"
 #include "launcher/qt/OptionsModule.h"
 #include "platform/Library.h"
 

@@ -2,8 +2,8 @@
 
 #include "launcher/DialogPlacement.h"
 #include "launcher/LastResort.h"
-#include "launcher/Resolutions.h"
 #include "launcher/win32/DialogFont.h"
+#include "launcher/win32/ErrorBox.h"
 #include "platform/win32/WideText.h"
 
 #include <commctrl.h>
@@ -171,7 +171,7 @@ public:
     ::ShellExecuteW(FDialog, L"open", platform::Widen(url).c_str(), nullptr, nullptr, SW_SHOW);
   }
   void ShowErrorBox(const std::string& title, const std::string& text) override {
-    ::ShowErrorBox(nullptr, title, text);
+    RunErrorBox(nullptr, title, text);
   }
 
 private:
@@ -424,16 +424,9 @@ void TLaunchOmbrelDialog::RunMessageLoop() {
   }
 }
 
-void ShowErrorBox(HWND owner, const std::string& title, const std::string& text) {
-  if (owner != nullptr && !::IsWindowVisible(owner))
-    owner = nullptr;
-  ::MessageBoxW(owner, platform::Widen(text).c_str(), platform::Widen(title).c_str(),
-                static_cast<UINT>(MB_ICONERROR | MB_OK | (owner == nullptr ? MB_TASKMODAL : 0)));
-}
-
 void TLaunchOmbrelDialog::RunHandler(TLaunchOmbrelForm::THandler handler) {
   RunReported([&] { ((*FForm).*handler)(); },
-              [this](const std::string& text) { ::ShowErrorBox(FWindow, ApplicationTitle, text); });
+              [this](const std::string& text) { RunErrorBox(FWindow, ApplicationTitle, text); });
 }
 
 INT_PTR CALLBACK TLaunchOmbrelDialog::DialogProcedure(HWND window, UINT message, WPARAM wParam,

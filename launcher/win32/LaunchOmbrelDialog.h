@@ -10,11 +10,6 @@
 #include <memory>
 #include <windows.h>
 
-// The launcher's one error box on Windows: text with the error icon and one
-// OK button, titled title, owned by owner while owner is on screen (else
-// modal to the whole program); returns once it is closed.
-void ShowErrorBox(HWND owner, const std::string& title, const std::string& text);
-
 class TLaunchOmbrelDialog {
 public:
   // Which of user32's DPI functions (Windows 10 1607 and later) the dialog

@@ -4,7 +4,7 @@
 
 #include "launcher/DialogHost.h"
 #include "launcher/LastResort.h"
-#include "launcher/ShellRun.h"
+#include "launcher/win32/ErrorBox.h"
 #include "launcher/win32/LaunchOmbrelDialog.h"
 
 #include "platform/win32/ComApartment.h"
@@ -14,7 +14,7 @@
 #include <windows.h>
 
 void ShowErrorBox(const std::string& title, const std::string& text, int /*exitCode*/) {
-  ShowErrorBox(nullptr, title, text);
+  RunErrorBox(nullptr, title, text);
 }
 
 int RunOptionsDialog(const std::string& settingsFile) {

@@ -2,7 +2,6 @@
 // refused, so that it is not looked for in the working folder.
 
 #include "config/Exceptions.h"
-#include "game/GameConsts.h"
 #include "launcher/SettingsFile.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +9,13 @@
 namespace {
 
 TEST(SettingsFileName, IsInTheDataFolderOrRefusedWithoutOne) {
-  GameDataPath = "/home/player/.local/share/Tavelune/";
-  EXPECT_EQ(SettingsFileName(), "/home/player/.local/share/Tavelune/GameCfg.cfg");
-  GameDataPath.clear();
+  EXPECT_EQ(SettingsFileName("/home/player/.local/share/Tavelune/"), "/home/player/.local/share/Tavelune/GameCfg.cfg");
   try {
-    SettingsFileName();
+    SettingsFileName("");
     ADD_FAILURE() << "a name without a data folder";
   } catch (const EFOpenError& error) {
     EXPECT_EQ(error.Message(), NoAppDataFolderText);
   }
-  FinalizeGameConsts();
 }
 
 } // namespace
