@@ -31,7 +31,7 @@ public:
   };
 
   TStringList() = default;
-  TStringList(std::initializer_list<std::string_view> lines);
+  TStringList(std::initializer_list<std::string_view> lines); // for the tests
 
   std::size_t Count() const noexcept { return FEnds.size(); }
   bool Empty() const noexcept { return FEnds.empty(); }
@@ -47,7 +47,7 @@ public:
   void SetText(TTextBuffer text);
   void SetText(std::string_view text) { SetText(TTextBuffer(text.begin(), text.end())); }
 
-  friend bool operator==(const TStringList&, const TStringList&) = default;
+  friend bool operator==(const TStringList&, const TStringList&) = default; // for the tests
 
 private:
   TTextBuffer FText;              // the lines end to end, nothing between

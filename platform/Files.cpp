@@ -198,7 +198,7 @@ private:
   // The error of a failed step, the save given up.
   TSystemError Failed(const char* action, const std::string& subject, TCode code);
   TSystemError BeginInPlace();
-  TCode KeepProperties();
+  TCode SetOwnerThenMode();
   TCode RewriteInPlace();
 
   TFiles FFiles;
@@ -300,7 +300,7 @@ TSystemError TSystemReplacement::BeginInPlace() {
 
 // The owner comes first, as changing it clears the set-user bit, and the
 // set-group bit of a file its group may run; the mode is then set whole.
-TCode TSystemReplacement::KeepProperties() {
+TCode TSystemReplacement::SetOwnerThenMode() {
   TFileProperties made;
   if (const TCode code = FFile->Describe(made))
     return code;
@@ -314,7 +314,7 @@ TCode TSystemReplacement::KeepProperties() {
 TSystemError TSystemReplacement::KeepAttributes() {
   if (FInPlace || FOld.Kind != TFileKind::Regular)
     return {};
-  const TCode code = KeepProperties();
+  const TCode code = SetOwnerThenMode();
   if (!code)
     return {};
   Discard();

@@ -197,6 +197,9 @@ public:
     return platform::Code(ERROR_NOT_ENOUGH_MEMORY);
   }
 
+  // Where the file layer finds a file's folder (for its temporary and a
+  // link's target): every separator the system accepts, a slash too, since
+  // a link's target may be written with slashes.
   bool IsSeparator(char c) override { return c == '\\' || c == '/' || c == ':'; }
 
   // The system follows every link at once: the final path of what the link

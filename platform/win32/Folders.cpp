@@ -8,6 +8,9 @@
 namespace platform {
 
 const char PathSeparator = '\\';
+// Where ExtractFilePath cuts a name: after the last backslash or drive colon.
+// The folders it is given come from the system, which writes backslashes;
+// the file layer also takes a slash (win32/Files.cpp), for link targets.
 const std::string_view PathDelimiters = "\\:";
 
 namespace {
