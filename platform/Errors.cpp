@@ -6,7 +6,11 @@
 namespace platform {
 
 TSystemError::TSystemError(std::string action, std::string subject, std::string reason)
-    : FAction(std::move(action)), FSubject(std::move(subject)), FReason(std::move(reason)), FFailed(true) {}
+    : FAction(std::move(action)), FSubject(std::move(subject)), FReason(std::move(reason)), FNamesSubject(true),
+      FFailed(true) {}
+
+TSystemError::TSystemError(std::string action, std::string reason)
+    : FAction(std::move(action)), FReason(std::move(reason)), FFailed(true) {}
 
 namespace {
 
@@ -20,9 +24,15 @@ std::string Trimmed(std::string text) {
 
 std::string Sentence(std::string text) { return Trimmed(std::move(text)) + '.'; }
 
-std::string TSystemError::Message() const { return FAction + " \"" + FSubject + "\". " + Trimmed(FReason); }
+std::string TSystemError::Message() const {
+  if (!FNamesSubject)
+    return FReason.empty() ? FAction : FAction + ": " + Trimmed(FReason);
+  return FAction + " \"" + FSubject + "\". " + Trimmed(FReason);
+}
 
 std::string TSystemError::Account() const {
+  if (!FNamesSubject)
+    return Sentence(Message());
   std::string text = FAction + " \"" + FSubject + "\"";
   if (!FTemporary.empty())
     text += " through its temporary \"" + FTemporary + "\"";

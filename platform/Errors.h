@@ -33,6 +33,9 @@ public:
   // A failure: action words what failed ("Cannot open file"), subject names
   // its object, reason is the system's text or the launcher's own.
   TSystemError(std::string action, std::string subject, std::string reason);
+  // A failure with no file or program to name, worded "<action>: <reason>"
+  // (the action alone when there is no reason).
+  TSystemError(std::string action, std::string reason);
 
   bool Failed() const noexcept { return FFailed; }
   explicit operator bool() const noexcept { return Failed(); }
@@ -63,6 +66,7 @@ private:
   std::string FSubject;
   std::string FReason;
   std::string FTemporary;
+  bool FNamesSubject = false;
   bool FFailed = false;
   bool FShown = false;
 };

@@ -20,10 +20,12 @@ LAUNCHER_EXPORT int LauncherShowErrorBox(const char* title, const char* text, in
     TQtCommandLine commandLine;
     std::unique_ptr<QApplication> application;
     if (QCoreApplication::instance() == nullptr) {
-      std::string why;
-      if (!commandLine.Prepare(why))
-        return 1; // the report is on standard error already
-      application = StartQt(commandLine, "Cannot show the message box", exitCode);
+      constexpr const char* What = "Cannot show the message box";
+      // No display for the box: the report it would show is on standard
+      // error already.
+      if (commandLine.Prepare(What))
+        return 1;
+      application = StartQt(commandLine, What, exitCode);
     }
     RunErrorBox(nullptr, title, text);
     return 0;
@@ -35,8 +37,8 @@ LAUNCHER_EXPORT int LauncherShowErrorBox(const char* title, const char* text, in
 LAUNCHER_EXPORT int LauncherRunOptions(const char* settingsFile) {
   constexpr const char* What = "Cannot show the options";
   TQtCommandLine commandLine;
-  if (std::string why; !commandLine.Prepare(why)) {
-    WriteErrorLine(std::string(What) + ": " + why);
+  if (const platform::TSystemError failure = commandLine.Prepare(What)) {
+    WriteErrorLine(failure.Account());
     return 1;
   }
   try {

@@ -46,7 +46,7 @@ template <class Function> Function ModuleFunction(const char* symbol) {
     return nullptr;
   const auto function = reinterpret_cast<Function>(module->Symbol(symbol));
   if (function == nullptr)
-    WriteErrorLine(std::string("The options module has no function ") + symbol);
+    WriteErrorLine(platform::TSystemError("The options module has no function " + std::string(symbol), "").Account());
   return function;
 }
 

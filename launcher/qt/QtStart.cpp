@@ -30,20 +30,23 @@ void Hold(QtMsgType type, const QMessageLogContext&, const QString& message) {
   }
   // The first message is the specific one; the fatal one is general.
   const QString reason = (Held.Messages.empty() ? message : Held.Messages.front().second).section('\n', 0, 0);
-  WriteErrorLine(Held.What + ": the window system cannot be started (" + reason.toLocal8Bit().toStdString() + ")");
+  WriteErrorLine(platform::TSystemError(Held.What, "the window system cannot be started (" +
+                                                       reason.toLocal8Bit().toStdString() + ")")
+                     .Account());
   std::_Exit(Held.ExitCode);
 }
 
 } // namespace
 
-bool TQtCommandLine::Prepare(std::string& why) {
+platform::TSystemError TQtCommandLine::Prepare(const std::string& what) {
+  std::string why;
   FPlatform = ChoosePlatform(why);
   if (FPlatform.empty())
-    return false;
+    return platform::TSystemError(what, why);
   FArgv[1] = FPlatformOption;
   FArgv[2] = FPlatform.data();
   FArgc = 3;
-  return true;
+  return {};
 }
 
 std::unique_ptr<QApplication> StartQt(TQtCommandLine& commandLine, const std::string& what, int exitCode) {

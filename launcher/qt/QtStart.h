@@ -1,6 +1,8 @@
 #pragma once
 // Starting Qt for the launcher's windows.
 
+#include "platform/Errors.h"
+
 #include <memory>
 #include <string>
 
@@ -13,8 +15,9 @@ class QApplication;
 // arguments: the command line outlives the application made from it.
 class TQtCommandLine {
 public:
-  // Chooses the platform; false with why set when there is none.
-  bool Prepare(std::string& why);
+  // Chooses the platform; when there is none, the failure of what
+  // ("Cannot show the options") with the reason.
+  platform::TSystemError Prepare(const std::string& what);
   int& Argc() { return FArgc; }
   char** Argv() { return FArgv; }
 

@@ -28,8 +28,8 @@ int RunOptionsDialog(const std::string& settingsFile) {
   {
     TLaunchOmbrelDialog dialog(settingsFile);
     if (!dialog.Created()) {
-      const std::string reason = platform::SystemText(::GetLastError());
-      WriteErrorLine("Cannot show the options: " + reason);
+      const platform::TSystemError failure("Cannot show the options", platform::SystemText(::GetLastError()));
+      WriteErrorLine(failure.Account());
       return 1;
     }
     dialog.ShowCentred();

@@ -9,7 +9,8 @@
 namespace {
 
 TEST(SettingsFileName, IsInTheDataFolderOrRefusedWithoutOne) {
-  EXPECT_EQ(SettingsFileName("/home/player/.local/share/Tavelune/"), "/home/player/.local/share/Tavelune/GameCfg.cfg");
+  EXPECT_EQ(SettingsFileName("/home/player/.local/share/Tavelune/"),
+            "/home/player/.local/share/Tavelune/GameCfg.cfg");
   try {
     SettingsFileName("");
     ADD_FAILURE() << "a name without a data folder";
