@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -42,57 +43,60 @@ const std::vector<FailureCase> FailureCases = {
      "Not a directory"},
 };
 
-class LoadFailure : public testing::TestWithParam<FailureCase> {};
+// What a load and a save each raise for a path they cannot use.
+struct FileOperation {
+  const char* name;
+  const char* className;
+  const char* action; // how the message starts
+  void (*run)(const std::string& path);
+};
 
-TEST_P(LoadFailure, NamesTheFileAndTheReason) {
+const FileOperation Load{"Load", "EFOpenError", "Cannot open file",
+                         [](const std::string& path) { TCFGManager().LoadFromFile(path); }};
+const FileOperation Save{"Save", "EFCreateError", "Cannot create file",
+                         [](const std::string& path) { TCFGManager().SaveToFile(path); }};
+
+class FileFailure : public testing::TestWithParam<std::tuple<FailureCase, FileOperation>> {};
+
+TEST_P(FileFailure, NamesTheFileAndTheReasonAndLeavesTheFolderAsItWas) {
+  const auto& [failure, operation] = GetParam();
   test::TTempFolder folder;
-  const std::string path = GetParam().arrange(folder);
+  const std::string path = failure.arrange(folder);
   const auto names = folder.Names();
   try {
-    TCFGManager().LoadFromFile(path);
-    FAIL() << "the load succeeded";
-  } catch (const EFOpenError& error) {
-    EXPECT_EQ(error.Message(), "Cannot open file \"" + path + "\". " + GetParam().reason);
+    operation.run(path);
+    FAIL() << "it succeeded";
+  } catch (const Exception& error) {
+    EXPECT_STREQ(error.ClassName(), operation.className);
+    EXPECT_EQ(error.Message(), operation.action + (" \"" + path + "\". ") + failure.reason);
   }
   EXPECT_EQ(folder.Names(), names);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoadFailure, testing::ValuesIn(FailureCases),
-                         test::CaseName());
+std::string FailureName(const testing::TestParamInfo<std::tuple<FailureCase, FileOperation>>& info) {
+  return std::string(std::get<1>(info.param).name) + std::get<0>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileFailure,
+                         testing::Combine(testing::ValuesIn(FailureCases), testing::Values(Load, Save)), FailureName);
 // Paths that only loading refuses: nothing there, or something there that
 // is no regular file (a FIFO, which must not make the load wait for a
 // writer; a device).
 INSTANTIATE_TEST_SUITE_P(
-    LoadOnly, LoadFailure,
-    testing::Values(FailureCase{"Missing", [](const auto& f) { return f.File("GameCfg.cfg"); },
-                                "No such file or directory"},
-                    FailureCase{"Fifo",
-                                [](const auto& f) {
-                                  ::mkfifo(f.File("GameCfg.cfg").c_str(), 0644);
-                                  return f.File("GameCfg.cfg");
-                                },
-                                "Not a regular file"},
-                    FailureCase{"Device", [](const auto&) { return std::string("/dev/null"); },
-                                "Not a regular file"}),
-    test::CaseName());
-
-class SaveFailure : public testing::TestWithParam<FailureCase> {};
-
-TEST_P(SaveFailure, NamesTheFileAndLeavesNothingBehind) {
-  test::TTempFolder folder;
-  const std::string path = GetParam().arrange(folder);
-  const auto names = folder.Names();
-  try {
-    TCFGManager().SaveToFile(path);
-    FAIL() << "the save succeeded";
-  } catch (const EFCreateError& error) {
-    EXPECT_EQ(error.Message(), "Cannot create file \"" + path + "\". " + GetParam().reason);
-  }
-  EXPECT_EQ(folder.Names(), names);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SaveFailure, testing::ValuesIn(FailureCases),
-                         test::CaseName());
+    LoadOnly, FileFailure,
+    testing::Combine(
+        testing::Values(FailureCase{"Missing", [](const auto& f) { return f.File("GameCfg.cfg"); },
+                                    "No such file or directory"},
+                        FailureCase{"Fifo",
+                                    [](const auto& f) {
+                                      ::mkfifo(f.File("GameCfg.cfg").c_str(), 0644);
+                                      return f.File("GameCfg.cfg");
+                                    },
+                                    "Not a regular file"},
+                        FailureCase{"Device", [](const auto&) { return std::string("/dev/null"); },
+                                    "Not a regular file"}),
+        testing::Values(Load)),
+    FailureName);
 
 // Holds the file-size limit and SIGXFSZ's disposition for one scope.
 class TFileSizeLimit {
