@@ -26,6 +26,8 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -217,9 +219,6 @@ TPlaced MakeControls(QWidget* form) {
   return placed;
 }
 
-template <class Control> void Bind(Control*& member, const TPlaced& placed, design::TIndex index) {
-  member = static_cast<Control*>(placed[index]);
-}
 
 } // namespace
 
@@ -267,19 +266,15 @@ TLaunchOmbrelWindow::TLaunchOmbrelWindow(const std::string& settingsFile, THooks
   setAutoFillBackground(true);
 
   const TPlaced placed = MakeControls(this);
-  Bind(CloseButton, placed, design::CloseButton);
-  Bind(BuyButton, placed, design::BuyButton);
-  Bind(LaunchButton, placed, design::LaunchButton);
-  Bind(VideoOptionsGroupBox, placed, design::VideoOptionsGroupBox);
-  Bind(ScreenResolutionComboBox, placed, design::ScreenResolutionComboBox);
-  Bind(ScreenResolutionLabel, placed, design::ScreenResolutionLabel);
-  Bind(ColourDepthComboBox, placed, design::ColourDepthComboBox);
-  Bind(ColourDepthLabel, placed, design::ColourDepthLabel);
-  Bind(RefreshFrequencyComboBox, placed, design::RefreshFrequencyComboBox);
-  Bind(RefreshFrequencyLabel, placed, design::RefreshFrequencyLabel);
-  Bind(JoysticTrackBar, placed, design::JoysticTrackBar);
-  Bind(JoysticLabel, placed, design::JoysticLabel);
-  Bind(RunLauncherCheckBox, placed, design::RunLauncherCheckBox);
+  // The form's fields, declared in the design's order.
+  std::apply(
+      [&placed](auto*&... fields) {
+        std::size_t index = 0;
+        ((fields = qobject_cast<std::remove_reference_t<decltype(fields)>>(placed[index++])), ...);
+      },
+      std::tie(CloseButton, BuyButton, LaunchButton, VideoOptionsGroupBox, ScreenResolutionComboBox,
+               ScreenResolutionLabel, ColourDepthComboBox, ColourDepthLabel, RefreshFrequencyComboBox,
+               RefreshFrequencyLabel, JoysticTrackBar, JoysticLabel, RunLauncherCheckBox));
   for (const auto& [button, handler] : ClickHandlers)
     connect(static_cast<QPushButton*>(placed[button]), &QPushButton::clicked, this,
             [this, handler = handler] { RunHandler(handler); });

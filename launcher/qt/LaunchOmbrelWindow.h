@@ -36,6 +36,7 @@ public:
 
   void ShowCentred();
 
+  // In the design's order (FormDesign.h), in which they are bound.
   QPushButton* CloseButton;
   QPushButton* BuyButton;
   QPushButton* LaunchButton;
