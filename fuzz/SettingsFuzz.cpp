@@ -43,7 +43,7 @@ const std::string& Folder() {
   return folder;
 }
 
-std::string Read(const std::string& path) {
+std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!SameFields(loaded, again))
     Fail("the fields read back differ from the fields written");
-  if (Read(first) != Read(second))
+  if (FileBytes(first) != FileBytes(second))
     Fail("saving the same fields twice gave different bytes");
   return 0;
 }
