@@ -141,6 +141,12 @@ TEST_F(Dialog, ControlsAreLaidOutAsDesigned) {
   EXPECT_EQ(window->JoysticTrackBar->minimum(), 1);
   EXPECT_EQ(window->JoysticTrackBar->maximum(), 9);
   EXPECT_NE(window->JoysticTrackBar->tickPosition(), QSlider::NoTicks);
+  // The arrow keys step by one, Page Up and Page Down by two.
+  const int stored = window->JoysticTrackBar->value();
+  QTest::keyClick(window->JoysticTrackBar, Qt::Key_PageDown);
+  EXPECT_EQ(window->JoysticTrackBar->value(), stored - 2);
+  QTest::keyClick(window->JoysticTrackBar, Qt::Key_Left);
+  EXPECT_EQ(window->JoysticTrackBar->value(), stored - 3);
   EXPECT_EQ(window->ScreenResolutionLabel->buddy(), window->ScreenResolutionComboBox);
   EXPECT_EQ(window->ColourDepthLabel->buddy(), window->ColourDepthComboBox);
   EXPECT_EQ(window->RefreshFrequencyLabel->buddy(), window->RefreshFrequencyComboBox);

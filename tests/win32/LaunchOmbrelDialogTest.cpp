@@ -267,6 +267,29 @@ TEST(Win32StoredList, SelectsTheItemOfTheWholeValueOnly) {
   }
 }
 
+// The joystick's track bar steps by one with the arrow keys and by two with
+// Page Up and Page Down, as designed, within its range.
+TEST(Win32TrackBar, StepsByOneAndPagesByTwo) {
+  const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  test::TTempFolder folder;
+  test::WriteBytes(folder.File("GameCfg.cfg"), test::SettingsFile({800, 600, 16, 70, 35, 3, 0}));
+  TLaunchOmbrelDialog dialog(folder.File("GameCfg.cfg"));
+  ASSERT_TRUE(dialog.Created()) << "no window: is there a display?";
+  const HWND bar = ::GetDlgItem(dialog.Window(), 100 + static_cast<int>(design::JoysticTrackBar));
+  const auto press = [bar](WPARAM key) {
+    ::SendMessageW(bar, WM_KEYDOWN, key, 0);
+    ::SendMessageW(bar, WM_KEYUP, key, 0);
+    return static_cast<int>(::SendMessageW(bar, TBM_GETPOS, 0, 0));
+  };
+  EXPECT_EQ(::SendMessageW(bar, TBM_GETPOS, 0, 0), 3);
+  EXPECT_EQ(press(VK_NEXT), 5);
+  EXPECT_EQ(press(VK_RIGHT), 6);
+  EXPECT_EQ(press(VK_PRIOR), 4);
+  EXPECT_EQ(press(VK_HOME), 1);
+  EXPECT_EQ(press(VK_END), 9);
+}
+
 struct FontCase {
   const char* name;
   std::vector<int> cellHeights; // the bitmap face's sizes
