@@ -1,11 +1,14 @@
 // Time from starting "Launcher -options" to its dialog being mapped on the X
-// server, against a minimal Qt Widgets program showing one window of the same
-// size, empty and with one label, alternated round by round on the display in
-// DISPLAY. An empty window loads no font, which any window with text must, so
-// the goal is checked against the window with a label. Prints the medians and
-// ratios; exits 1 when that ratio is above the goal, 2 when a start failed.
+// server, against the same dialog built straight in Qt Widgets (its controls,
+// texts and font, and nothing of the launcher's own path), and against a
+// minimal Qt Widgets program showing one window of the same size, empty and
+// with one label; alternated round by round on the display in DISPLAY, which
+// the benchmark's own connection keeps from resetting. The goal is checked
+// against the straight dialog: what the launcher's path costs over the
+// dialog itself. Prints the medians and ratios; exits 1 when that ratio is
+// above the goal, 2 when a start failed.
 //
-//   dialog_start_bench LAUNCHER SETTINGS_FOLDER MINIMAL_QT_WINDOW [ROUNDS]
+//   dialog_start_bench LAUNCHER SETTINGS_FOLDER MINIMAL_QT_WINDOW STRAIGHT_QT_DIALOG [ROUNDS]
 //
 // With --wine, the same for the Windows program under Wine, in the prefix
 // that WINEPREFIX names (with its settings file in place): "Launcher.exe
@@ -31,7 +34,8 @@ extern char** environ;
 
 namespace {
 
-constexpr double Goal = 1.2;
+constexpr double Goal = 1.2;       // under Wine, against a minimal Win32 dialog
+constexpr double DialogGoal = 1.03; // against the same dialog built straight in Qt
 using Clock = std::chrono::steady_clock;
 
 // Waits for a top-level window to be mapped; false after the timeout.
@@ -137,22 +141,26 @@ int WineMain(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--wine")
     return WineMain(argc, argv);
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s LAUNCHER SETTINGS_FOLDER MINIMAL_QT_WINDOW [ROUNDS]\n", argv[0]);
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s LAUNCHER SETTINGS_FOLDER MINIMAL_QT_WINDOW STRAIGHT_QT_DIALOG [ROUNDS]\n",
+                 argv[0]);
     return 2;
   }
-  const int rounds = argc > 4 ? std::atoi(argv[4]) : 30;
+  const int rounds = argc > 5 ? std::atoi(argv[5]) : 30;
   setenv("XDG_DATA_HOME", argv[2], 1);
   const std::vector<double> medians =
-      MedianTimes(rounds, {{argv[1], "-options"}, {argv[3]}, {argv[3], "--text"}});
+      MedianTimes(rounds, {{argv[1], "-options"}, {argv[4]}, {argv[3]}, {argv[3], "--text"}});
   if (medians.empty())
     return 2;
   const double launcher = medians[0];
-  const double empty = medians[1];
-  const double text = medians[2];
-  const double ratio = launcher / text;
-  std::printf("  Launcher -options: %.1f ms; minimal Qt window: %.1f ms empty (ratio %.2f), "
-              "%.1f ms with a label (ratio %.2f, goal at most %.1f); %d rounds\n",
-              launcher / 1000, empty / 1000, launcher / empty, text / 1000, ratio, Goal, rounds);
-  return ratio <= Goal ? 0 : 1;
+  const double straight = medians[1];
+  const double empty = medians[2];
+  const double text = medians[3];
+  const double ratio = launcher / straight;
+  std::printf("  Launcher -options: %.1f ms; the same dialog built straight in Qt: %.1f ms (ratio %.3f, goal at "
+              "most %.2f); minimal Qt window: %.1f ms empty (ratio %.2f), %.1f ms with a label (ratio %.2f); "
+              "%d rounds\n",
+              launcher / 1000, straight / 1000, ratio, DialogGoal, empty / 1000, launcher / empty, text / 1000,
+              launcher / text, rounds);
+  return ratio <= DialogGoal ? 0 : 1;
 }
