@@ -1,8 +1,9 @@
 // The yardstick for the options dialog's own path: the same dialog built
 // straight in Qt Widgets, as a program of a few lines would build it. The
-// thirteen controls at the design's places, with the same texts, items,
-// range and font, in one window of the dialog's size; no settings file, no
-// options module, no display probe, no window identity.
+// thirteen controls at the design's places (the labels the design sizes to
+// their text so sized), with the same texts, items, range and font, in one
+// window of the dialog's size; no settings file, no options module, no
+// display probe, no window identity.
 
 #include "launcher/FormDesign.h"
 
@@ -30,6 +31,7 @@ QWidget* Make(const design::TControl& row, QWidget* parent) {
   case design::TKind::Button: control = new QPushButton(Latin1(row.Text), parent); break;
   case design::TKind::GroupBox: control = new QGroupBox(Latin1(row.Text), parent); break;
   case design::TKind::Label: control = new QLabel(Latin1(row.Text), parent); break;
+
   case design::TKind::List: {
     auto* list = new QComboBox(parent);
     for (const std::string_view item : row.Items.Texts)
@@ -50,6 +52,10 @@ QWidget* Make(const design::TControl& row, QWidget* parent) {
   case design::TKind::CheckBox: control = new QCheckBox(Latin1(row.Text), parent); break;
   }
   control->setGeometry(row.Left, row.Top, row.Width, row.Height);
+  // A label the design sizes to its text, as the design has it: which
+  // needs the font's metrics before the window is shown.
+  if (row.SizedToText)
+    control->adjustSize();
   return control;
 }
 

@@ -1,8 +1,12 @@
 #include "launcher/qt/WindowIdentity.h"
 
+#include "launcher/qt/WindowIconPixels.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -12,10 +16,6 @@
 namespace {
 
 constexpr const char* DesktopEntryName = "org.tavelune.Launcher";
-// What taskbars and Alt-Tab draw, as built into the module's resources
-// (launcher/qt/CMakeLists.txt): every size is decoded and sent to the X
-// server as the window is mapped, so larger ones would slow its showing.
-constexpr int WindowIconSizes[] = {LAUNCHER_WINDOW_ICON_SIZES};
 
 class TWindowClass : public QObject {
 public:
@@ -48,8 +48,9 @@ void ClaimWindowIdentity(QApplication& application) {
   QCoreApplication::setApplicationName(QStringLiteral("Tavelune"));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryName));
   QIcon icon;
-  for (const int size : WindowIconSizes)
-    icon.addFile(QStringLiteral(":/icons/%1x%1/org.tavelune.Launcher.png").arg(size), QSize(size, size));
+  for (const TIconPixels& picture : WindowIconPixels)
+    icon.addPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(picture.Pixels), picture.Size,
+                                             picture.Size, QImage::Format_ARGB32)));
   QApplication::setWindowIcon(icon);
   if (auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>())
     application.installEventFilter(new TWindowClass(x11->connection(), &application));
