@@ -5,8 +5,8 @@
 // with one label; alternated round by round on the display in DISPLAY, which
 // the benchmark's own connection keeps from resetting. The goal is checked
 // against the straight dialog: what the launcher's path costs over the
-// dialog itself. Prints the medians and ratios; exits 1 when that ratio is
-// above the goal, 2 when a start failed.
+// dialog itself, as the median of the rounds' ratios. Prints the medians and
+// ratios; exits 1 when that ratio is above the goal, 2 when a start failed.
 //
 //   dialog_start_bench LAUNCHER SETTINGS_FOLDER MINIMAL_QT_WINDOW STRAIGHT_QT_DIALOG [ROUNDS]
 //
@@ -92,9 +92,9 @@ xcb_connection_t* WatchTopLevelWindows() {
   return connection;
 }
 
-// The median time to each command's window, the commands alternated round
-// by round on the watched display; empty when a window did not appear.
-std::vector<double> MedianTimes(int rounds, const std::vector<std::vector<std::string>>& commands) {
+// The time to each command's window in each round, the commands alternated
+// round by round on the watched display; empty when a window did not appear.
+std::vector<std::vector<double>> Times(int rounds, const std::vector<std::vector<std::string>>& commands) {
   xcb_connection_t* connection = WatchTopLevelWindows();
   if (connection == nullptr)
     return {};
@@ -113,10 +113,24 @@ std::vector<double> MedianTimes(int rounds, const std::vector<std::vector<std::s
     progress.Done(round + 1);
   }
   xcb_disconnect(connection);
+  return times;
+}
+
+std::vector<double> Medians(const std::vector<std::vector<double>>& times) {
   std::vector<double> medians;
   for (const std::vector<double>& series : times)
     medians.push_back(Median(series));
   return medians;
+}
+
+// The median of the rounds' ratios of one series to another: each pair ran
+// one after the other, so that a machine that slows or speeds up between
+// rounds moves both alike.
+double PairedRatio(const std::vector<double>& times, const std::vector<double>& yardstick) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < times.size(); ++i)
+    ratios.push_back(times[i] / yardstick[i]);
+  return Median(ratios);
 }
 
 // The Windows launcher's dialog under Wine against a minimal Win32 dialog.
@@ -126,7 +140,7 @@ int WineMain(int argc, char** argv) {
     return 2;
   }
   const int rounds = argc > 5 ? std::atoi(argv[5]) : 20;
-  const std::vector<double> medians = MedianTimes(rounds, {{argv[2], argv[3], "-options"}, {argv[2], argv[4]}});
+  const std::vector<double> medians = Medians(Times(rounds, {{argv[2], argv[3], "-options"}, {argv[2], argv[4]}}));
   if (medians.empty())
     return 2;
   const double ratio = medians[0] / medians[1];
@@ -148,19 +162,20 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 5 ? std::atoi(argv[5]) : 30;
   setenv("XDG_DATA_HOME", argv[2], 1);
-  const std::vector<double> medians =
-      MedianTimes(rounds, {{argv[1], "-options"}, {argv[4]}, {argv[3]}, {argv[3], "--text"}});
-  if (medians.empty())
+  const std::vector<std::vector<double>> times =
+      Times(rounds, {{argv[1], "-options"}, {argv[4]}, {argv[3]}, {argv[3], "--text"}});
+  if (times.empty())
     return 2;
+  const std::vector<double> medians = Medians(times);
   const double launcher = medians[0];
   const double straight = medians[1];
   const double empty = medians[2];
   const double text = medians[3];
-  const double ratio = launcher / straight;
-  std::printf("  Launcher -options: %.1f ms; the same dialog built straight in Qt: %.1f ms (ratio %.3f, goal at "
-              "most %.2f); minimal Qt window: %.1f ms empty (ratio %.2f), %.1f ms with a label (ratio %.2f); "
-              "%d rounds\n",
+  const double ratio = PairedRatio(times[0], times[1]);
+  std::printf("  Launcher -options: %.1f ms; the same dialog built straight in Qt: %.1f ms (paired ratio %.3f, "
+              "goal at most %.2f); minimal Qt window: %.1f ms empty (ratio %.2f), %.1f ms with a label (ratio "
+              "%.2f); %d rounds\n",
               launcher / 1000, straight / 1000, ratio, DialogGoal, empty / 1000, launcher / empty, text / 1000,
-              launcher / text, rounds);
+              PairedRatio(times[0], times[3]), rounds);
   return ratio <= DialogGoal ? 0 : 1;
 }
