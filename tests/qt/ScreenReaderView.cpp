@@ -130,6 +130,8 @@ void TScreenReader::Heard(void* data, void* reader) {
   if (G_VALUE_HOLDS_STRING(&event->any_data) && g_value_get_string(&event->any_data) != nullptr)
     heard.Text = g_value_get_string(&event->any_data);
   static_cast<TScreenReader*>(reader)->FEvents.push_back(heard);
+  // The listener's callback owns the event it is given.
+  g_boxed_free(atspi_event_get_type(), event);
 }
 
 std::vector<TAccessible> TScreenReader::View(int pid, const std::string& title) {
