@@ -17,3 +17,6 @@ void ShowErrorBox(const std::string& title, const std::string& text, int exitCod
 // file named, until the application ends, and returns the program's exit
 // code.
 int RunOptionsDialog(const std::string& settingsFile);
+
+// What fails, in the report, when the dialog cannot be shown.
+inline constexpr const char* ShowOptionsAction = "Cannot show the options";

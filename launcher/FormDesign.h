@@ -100,15 +100,23 @@ enum TIndex : std::size_t {
   RunLauncherCheckBox,
 };
 
-// The tab stops in the order Tab visits them, from the rows.
+// The tab stops in the order Tab visits them, from the rows; stops that are
+// not 1 to their count, each once, do not compile.
 inline constexpr auto TabOrder = [] {
   constexpr std::size_t stops =
       static_cast<std::size_t>(std::count_if(Controls.begin(), Controls.end(),
                                              [](const TControl& row) { return row.TabStop > 0; }));
   std::array<TIndex, stops> order{};
-  for (std::size_t i = 0; i < Controls.size(); ++i)
-    if (Controls[i].TabStop > 0)
-      order[static_cast<std::size_t>(Controls[i].TabStop - 1)] = static_cast<TIndex>(i);
+  std::array<bool, stops> taken{};
+  for (std::size_t i = 0; i < Controls.size(); ++i) {
+    if (Controls[i].TabStop <= 0)
+      continue;
+    const auto stop = static_cast<std::size_t>(Controls[i].TabStop - 1);
+    if (stop >= stops || taken[stop])
+      throw "a tab stop is out of range or taken twice";
+    taken[stop] = true;
+    order[stop] = static_cast<TIndex>(i);
+  }
   return order;
 }();
 

@@ -5,6 +5,7 @@
 #include "launcher/LastResort.h"
 #include "launcher/qt/ErrorBox.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QAbstractItemView>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -122,7 +122,6 @@ QAccessibleInterface* DialogAccessible(const QString&, QObject* object) {
   return nullptr;
 }
 
-
 // The controls made so far, by their index in the design.
 using TPlaced = std::array<QWidget*, design::Controls.size()>;
 
@@ -218,7 +217,6 @@ TPlaced MakeControls(QWidget* form) {
     QWidget::setTabOrder(placed[design::TabOrder[i]], placed[design::TabOrder[i + 1]]);
   return placed;
 }
-
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "launcher/qt/OptionsModule.h"
 
+#include "launcher/DialogHost.h"
 #include "launcher/LastResort.h"
 #include "launcher/qt/ErrorBox.h"
 #include "launcher/qt/LaunchOmbrelWindow.h"
@@ -35,7 +36,7 @@ LAUNCHER_EXPORT int LauncherShowErrorBox(const char* title, const char* text, in
 }
 
 LAUNCHER_EXPORT int LauncherRunOptions(const char* settingsFile) {
-  constexpr const char* What = "Cannot show the options";
+  constexpr const char* What = ShowOptionsAction;
   TQtCommandLine commandLine;
   if (const platform::TSystemError failure = commandLine.Prepare(What)) {
     WriteErrorLine(failure.Account());

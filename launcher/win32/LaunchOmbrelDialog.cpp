@@ -381,8 +381,9 @@ void TLaunchOmbrelDialog::FitListHeights() {
   // leaves. The list sets its height itself, once it is shown, and may take
   // a field height other than the one asked for (Wine adds two pixels): the
   // request is corrected by what it gave, a few times at most.
-  for (const design::TIndex index : {design::ScreenResolutionComboBox, design::ColourDepthComboBox,
-                                     design::RefreshFrequencyComboBox}) {
+  for (std::size_t index = 0; index < design::Controls.size(); ++index) {
+    if (design::Controls[index].Kind != design::TKind::List)
+      continue;
     const HWND list = FControls[index];
     const int designed = Scale(design::Controls[index].Height, FDpi);
     int request = static_cast<int>(::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));

@@ -28,7 +28,7 @@ int RunOptionsDialog(const std::string& settingsFile) {
   {
     TLaunchOmbrelDialog dialog(settingsFile);
     if (!dialog.Created()) {
-      const platform::TSystemError failure("Cannot show the options", platform::SystemText(::GetLastError()));
+      const platform::TSystemError failure(ShowOptionsAction, platform::SystemText(::GetLastError()));
       WriteErrorLine(failure.Account());
       return 1;
     }
