@@ -1,6 +1,7 @@
-// A build tool: writes the window icon's pictures as C++ arrays of 32-bit
-// ARGB pixels, so that the options module gives its windows their icon with
-// no picture to decode before the dialog is shown.
+// A build tool: writes the window icon's pictures as the C++ array of the
+// X11 property that carries them, so that the options module gives its
+// windows their icon with no picture to decode or convert before the dialog
+// is shown.
 //
 //   icon_pixels OUTPUT.cpp PICTURE.png...
 
@@ -8,7 +9,6 @@
 #include <QString>
 
 #include <cstdio>
-#include <vector>
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -21,24 +21,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(out, "// Made by icon_pixels from the rendered icons; not to be edited.\n"
-                    "#include \"launcher/qt/WindowIconPixels.h\"\n\nnamespace {\n\n");
-  std::vector<int> sizes;
+                    "#include \"launcher/qt/WindowIconPixels.h\"\n\nconst std::uint32_t WindowIconProperty[] = {");
+  std::size_t length = 0;
   for (int i = 2; i < argc; ++i) {
     const QImage picture = QImage(QString::fromLocal8Bit(argv[i])).convertToFormat(QImage::Format_ARGB32);
     if (picture.isNull() || picture.width() != picture.height()) {
       std::fprintf(stderr, "%s: not a square picture\n", argv[i]);
       return 1;
     }
-    sizes.push_back(picture.width());
-    std::fprintf(out, "const std::uint32_t Picture%d[] = {", i - 2);
+    std::fprintf(out, "\n%d, %d,", picture.width(), picture.height());
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x)
         std::fprintf(out, "%s0x%08X,", (x == 0 ? "\n" : ""), static_cast<unsigned>(picture.pixel(x, y)));
-    std::fprintf(out, "\n};\n\n");
+    length += 2 + static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
   }
-  std::fprintf(out, "} // namespace\n\nconst std::array<TIconPixels, %d> WindowIconPixels = {{\n", argc - 2);
-  for (std::size_t i = 0; i < sizes.size(); ++i)
-    std::fprintf(out, "    {%d, Picture%zu},\n", sizes[i], i);
-  std::fprintf(out, "}};\n");
+  std::fprintf(out, "\n};\n\nconst std::size_t WindowIconPropertyLength = %zu;\n", length);
   return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "launcher/qt/WindowIdentity.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdlib>
 #include <utility>
@@ -55,7 +56,10 @@ std::unique_ptr<QApplication> StartQt(TQtCommandLine& commandLine, const std::st
   auto application = std::make_unique<QApplication>(commandLine.Argc(), commandLine.Argv());
   qInstallMessageHandler(Held.Previous);
   ClaimWindowIdentity(*application);
-  ReleaseX11Probe(); // Qt holds its own connection now
+  // Qt holds its own connection now. The probe's is let go once the event
+  // loop runs, when the first window has gone to the server: ending it is
+  // no part of showing that window.
+  QTimer::singleShot(0, application.get(), &ReleaseX11Probe);
   for (const auto& [type, message] : Held.Messages)
     Held.Previous(type, QMessageLogContext(), message);
   Held.Messages.clear();

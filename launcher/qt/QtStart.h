@@ -29,9 +29,10 @@ private:
   char* FArgv[4] = {FName, nullptr, nullptr, nullptr};
 };
 
-// Makes the application, named and with its icon. Qt ends the process when
-// the window system it is told to use cannot be started after all (a plugin
-// missing, a library it needs missing): while the application is made, its
-// messages are held, and such a failure ends the process with exitCode and
-// one line "<what>: the window system cannot be started (<reason>)."
+// Makes the application, named, its windows with their class and icon. Qt
+// ends the process when the window system it is told to use cannot be
+// started after all (a plugin missing, a library it needs missing): while
+// the application is made, its messages are held, and such a failure ends
+// the process with exitCode and one line "<what>: the window system cannot
+// be started (<reason>)."
 std::unique_ptr<QApplication> StartQt(TQtCommandLine& commandLine, const std::string& what, int exitCode);

@@ -1,15 +1,12 @@
 #pragma once
-// The window icon at the sizes the module's windows offer, as pixels made
-// at build time (icon_pixels): what taskbars and Alt-Tab draw. Every size is
-// sent to the X server as a window is mapped, so larger ones would slow its
-// showing.
+// The window icon at the sizes the module's windows offer, made at build
+// time (icon_pixels) as the X11 property _NET_WM_ICON holds it: for each
+// size its width and height, then its pixels row by row as 0xAARRGGBB. It is
+// what taskbars and Alt-Tab draw. Every size is sent to the X server as a
+// window is made, so larger ones would slow its showing.
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 
-struct TIconPixels {
-  int Size;                    // pixels square
-  const std::uint32_t* Pixels; // Size * Size, row by row, 0xAARRGGBB
-};
-
-extern const std::array<TIconPixels, LAUNCHER_WINDOW_ICON_COUNT> WindowIconPixels;
+extern const std::uint32_t WindowIconProperty[];
+extern const std::size_t WindowIconPropertyLength; // in 32-bit values

@@ -6,7 +6,8 @@
 
 class QApplication;
 
-// Names the application and gives it its icon; on X11 also sets the class
-// of each top-level window before it is first shown. (Qt would take the
-// class from the application's name, which is the one to be spoken.)
+// Names the application; on X11 also sets the class and the icon of each
+// top-level window before it is mapped. (Qt would take the class from the
+// application's name, which is the one to be spoken.) On Wayland the
+// compositor takes the icon from the desktop entry.
 void ClaimWindowIdentity(QApplication& application);
