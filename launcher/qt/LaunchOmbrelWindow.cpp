@@ -111,14 +111,9 @@ private:
 // exposed as a "filler", which a reader takes for layout and never
 // announces; a QDialog would bring Escape and a default button, which this
 // dialog has not.
-class TDialogAccessible : public QAccessibleWidget {
-public:
-  explicit TDialogAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
-};
-
 QAccessibleInterface* DialogAccessible(const QString&, QObject* object) {
   if (auto* window = dynamic_cast<TLaunchOmbrelWindow*>(object))
-    return new TDialogAccessible(window);
+    return new QAccessibleWidget(window, QAccessible::Dialog);
   return nullptr;
 }
 
