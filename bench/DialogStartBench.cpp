@@ -24,9 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -123,14 +125,38 @@ std::vector<double> Medians(const std::vector<std::vector<double>>& times) {
   return medians;
 }
 
-// The median of the rounds' ratios of one series to another: each pair ran
-// one after the other, so that a machine that slows or speeds up between
-// rounds moves both alike.
-double PairedRatio(const std::vector<double>& times, const std::vector<double>& yardstick) {
+// The rounds' ratios of one series to another: each pair ran one after the
+// other, so that a machine that slows or speeds up between rounds moves both
+// alike.
+std::vector<double> Ratios(const std::vector<double>& times, const std::vector<double>& yardstick) {
   std::vector<double> ratios;
   for (std::size_t i = 0; i < times.size(); ++i)
     ratios.push_back(times[i] / yardstick[i]);
-  return Median(ratios);
+  return ratios;
+}
+
+double PairedRatio(const std::vector<double>& times, const std::vector<double>& yardstick) {
+  return Median(Ratios(times, yardstick));
+}
+
+// Where the median of such ratios would fall in 95 of 100 runs like this
+// one: the middle 95 % of the medians of rounds drawn again at random from
+// these (a bootstrap, with a fixed seed, so that one run's figures read the
+// same each time they are worked out). A goal inside it is met or missed by
+// the noise of the run.
+std::pair<double, double> MedianInterval(const std::vector<double>& ratios) {
+  constexpr int Draws = 2000;
+  std::mt19937 random(49);
+  std::uniform_int_distribution<std::size_t> pick(0, ratios.size() - 1);
+  std::vector<double> medians;
+  std::vector<double> drawn(ratios.size());
+  for (int draw = 0; draw < Draws; ++draw) {
+    for (double& ratio : drawn)
+      ratio = ratios[pick(random)];
+    medians.push_back(Median(drawn));
+  }
+  std::sort(medians.begin(), medians.end());
+  return {medians[Draws * 25 / 1000], medians[Draws * 975 / 1000 - 1]};
 }
 
 // The Windows launcher's dialog under Wine against a minimal Win32 dialog.
@@ -171,11 +197,13 @@ int main(int argc, char** argv) {
   const double straight = medians[1];
   const double empty = medians[2];
   const double text = medians[3];
-  const double ratio = PairedRatio(times[0], times[1]);
+  const std::vector<double> ratios = Ratios(times[0], times[1]);
+  const double ratio = Median(ratios);
+  const auto [low, high] = MedianInterval(ratios);
   std::printf("  Launcher -options: %.1f ms; the same dialog built straight in Qt: %.1f ms (paired ratio %.3f, "
-              "goal at most %.2f); minimal Qt window: %.1f ms empty (ratio %.2f), %.1f ms with a label (ratio "
-              "%.2f); %d rounds\n",
-              launcher / 1000, straight / 1000, ratio, DialogGoal, empty / 1000, launcher / empty, text / 1000,
-              PairedRatio(times[0], times[3]), rounds);
+              "95 %% interval %.3f to %.3f, goal at most %.2f); minimal Qt window: %.1f ms empty (ratio %.2f), "
+              "%.1f ms with a label (ratio %.2f); %d rounds\n",
+              launcher / 1000, straight / 1000, ratio, low, high, DialogGoal, empty / 1000, launcher / empty,
+              text / 1000, PairedRatio(times[0], times[3]), rounds);
   return ratio <= DialogGoal ? 0 : 1;
 }
