@@ -33,13 +33,20 @@ public:
 protected:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::Show)
-      if (auto* widget = qobject_cast<QWidget*>(object); widget != nullptr && widget->isWindow())
+      if (auto* widget = qobject_cast<QWidget*>(object); widget != nullptr && IsManaged(*widget))
         if (const WId window = widget->internalWinId())
           Claim(static_cast<xcb_window_t>(window));
     return false;
   }
 
 private:
+  // A top-level window that window managers manage: not a list's popup nor
+  // a tooltip, which they never list, and which show again and again.
+  static bool IsManaged(const QWidget& widget) {
+    const Qt::WindowType type = widget.windowType();
+    return widget.isWindow() && type != Qt::Popup && type != Qt::ToolTip;
+  }
+
   void Claim(xcb_window_t window) {
     // WM_CLASS: the instance name and the class name, each ending in a zero byte.
     std::string value(DesktopEntryName);
