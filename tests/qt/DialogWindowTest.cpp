@@ -8,23 +8,31 @@
 #include "tests/qt/ScreenReaderView.h"
 #include "tests/support/TestSupport.h"
 
+#include <QImage>
+#include <QString>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <poll.h>
 #include <regex>
+#include <sstream>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -380,8 +388,28 @@ TEST_F(DialogWindow, AfterItsOwnBoxTheFocusIsWhereItWas) {
   EXPECT_FALSE(test::WaitForFile(report, 0.1)) << "the game started";
 }
 
+// The pictures of a window's _NET_WM_ICON, by their size, from xprop's
+// "-notype 32c" form: "_NET_WM_ICON = W, H, pixel, ..., W, H, pixel, ...".
+std::map<int, std::vector<std::uint32_t>> IconPictures(const std::string& xprop) {
+  std::vector<std::uint32_t> values;
+  std::istringstream numbers(xprop.substr(std::min(xprop.find('='), xprop.size()) + 1));
+  for (std::string number; std::getline(numbers, number, ',');)
+    values.push_back(static_cast<std::uint32_t>(std::stoul(number)));
+  std::map<int, std::vector<std::uint32_t>> pictures;
+  for (std::size_t at = 0; at + 2 <= values.size();) {
+    const std::size_t width = values[at], height = values[at + 1];
+    if (width != height || at + 2 + width * height > values.size())
+      break;
+    pictures[static_cast<int>(width)].assign(values.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                                             values.begin() + static_cast<std::ptrdiff_t>(at + 2 + width * height));
+    at += 2 + width * height;
+  }
+  return pictures;
+}
+
 // The dialog and a box shown on its own are Tavelune's to the desktop: the
-// desktop entry's name as their class, and the icon.
+// desktop entry's name as their class, and the icon, pixel for pixel the
+// rendered picture at each size installed beside the desktop entry.
 TEST_F(DialogWindow, ItsWindowsSayWhoTheyAre) {
   for (const bool dialog : {true, false}) {
     SCOPED_TRACE(dialog ? "the dialog" : "a box of its own");
@@ -396,7 +424,22 @@ TEST_F(DialogWindow, ItsWindowsSayWhoTheyAre) {
               std::string::npos)
         << xprop.Output.substr(0, 200);
     EXPECT_NE(xprop.Output.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos) << "no icon";
-    EXPECT_NE(xprop.Output.find("Icon (48 x 48)"), std::string::npos) << "no 48 x 48 icon";
+    const auto pictures = IconPictures(
+        test::RunProgram("/usr/bin/xprop", {"-id", window, "-notype", "32c", "_NET_WM_ICON"}, Environment()).Output);
+    for (const int size : {16, 32, 48, 64}) {
+      SCOPED_TRACE(std::to_string(size) + " x " + std::to_string(size));
+      const QImage rendered =
+          QImage(QString::fromStdString(std::string(LAUNCHER_ICON_DIR) + "/" + std::to_string(size) + "x" +
+                                        std::to_string(size) + "/org.tavelune.Launcher.png"))
+              .convertToFormat(QImage::Format_ARGB32);
+      ASSERT_EQ(rendered.width(), size) << "the rendered picture is missing";
+      ASSERT_EQ(pictures.count(size), 1u) << "no picture of this size in the icon";
+      std::size_t differing = 0;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+          differing += pictures.at(size)[static_cast<std::size_t>(y * size + x)] != rendered.pixel(x, y);
+      EXPECT_EQ(differing, 0u) << "pixels unlike the rendered picture's (0xAARRGGBB, not premultiplied)";
+    }
     Xdotool({"key", "Return"});
     EXPECT_EQ(launcher->Wait(test::WaitLimit), dialog ? 0 : 1);
   }
