@@ -3,7 +3,7 @@
 // time (icon_pixels) as the X11 property _NET_WM_ICON holds it: for each
 // size its width and height, then its pixels row by row as 0xAARRGGBB. It is
 // what taskbars and Alt-Tab draw. Every size is sent to the X server as a
-// window is made, so larger ones would slow its showing.
+// window is shown, so larger ones would slow its showing.
 
 #include <cstddef>
 #include <cstdint>

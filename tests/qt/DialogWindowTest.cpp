@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -391,8 +390,11 @@ TEST_F(DialogWindow, AfterItsOwnBoxTheFocusIsWhereItWas) {
 // The pictures of a window's _NET_WM_ICON, by their size, from xprop's
 // "-notype 32c" form: "_NET_WM_ICON = W, H, pixel, ..., W, H, pixel, ...".
 std::map<int, std::vector<std::uint32_t>> IconPictures(const std::string& xprop) {
+  const std::size_t equals = xprop.find('=');
+  if (equals == std::string::npos)
+    return {};
   std::vector<std::uint32_t> values;
-  std::istringstream numbers(xprop.substr(std::min(xprop.find('='), xprop.size()) + 1));
+  std::istringstream numbers(xprop.substr(equals + 1));
   for (std::string number; std::getline(numbers, number, ',');)
     values.push_back(static_cast<std::uint32_t>(std::stoul(number)));
   std::map<int, std::vector<std::uint32_t>> pictures;
