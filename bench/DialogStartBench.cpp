@@ -141,12 +141,12 @@ double PairedRatio(const std::vector<double>& times, const std::vector<double>& 
 
 // Where the median of such ratios would fall in 95 of 100 runs like this
 // one: the middle 95 % of the medians of rounds drawn again at random from
-// these (a bootstrap, with a fixed seed, so that one run's figures read the
-// same each time they are worked out). A goal inside it is met or missed by
+// these (a bootstrap). The draws start from a fixed seed, so that the same
+// rounds always give the same interval. A goal inside it is met or missed by
 // the noise of the run.
 std::pair<double, double> MedianInterval(const std::vector<double>& ratios) {
   constexpr int Draws = 2000;
-  std::mt19937 random(49);
+  std::mt19937 random(1);
   std::uniform_int_distribution<std::size_t> pick(0, ratios.size() - 1);
   std::vector<double> medians;
   std::vector<double> drawn(ratios.size());
