@@ -37,7 +37,3 @@ void FinalizeGameConsts() {
   GameCachePath.clear();
   LevelsPath.clear();
 }
-
-std::string ConfigFileName() {
-  return GameDataPath.empty() ? std::string() : GameDataPath + std::string(GameConfigFileName);
-}

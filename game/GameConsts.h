@@ -38,6 +38,3 @@ inline constexpr std::string_view GameFileName = "Ombrel.exe";
 
 // The settings file's name inside GameDataPath.
 inline constexpr std::string_view GameConfigFileName = "GameCfg.cfg";
-// The settings file's full name: GameDataPath followed by GameConfigFileName;
-// empty when GameDataPath is.
-std::string ConfigFileName();

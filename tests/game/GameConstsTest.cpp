@@ -33,13 +33,16 @@ TEST(GameConsts, LevelNamesInOrder) {
   EXPECT_EQ(std::vector<std::string_view>(LevelNames.begin(), LevelNames.end()), expected);
 }
 
-TEST(GameConsts, TheSettingsFileLiesInTheDataFolder) {
+// The folders are released at shutdown. (The settings file's name in the
+// data folder is SettingsFileName's, tested with it.)
+TEST(GameConsts, FinalizeReleasesTheFolders) {
   GameDataPath = "data-folder|";
-  EXPECT_EQ(ConfigFileName(), "data-folder|GameCfg.cfg");
+  GameCachePath = "data-folder|Cache|";
+  LevelsPath = "game-folder|Levels|";
   FinalizeGameConsts();
   EXPECT_EQ(GameDataPath, "");
-  // Without a data folder there is no settings file, not one in the working folder.
-  EXPECT_EQ(ConfigFileName(), "");
+  EXPECT_EQ(GameCachePath, "");
+  EXPECT_EQ(LevelsPath, "");
 }
 
 } // namespace
