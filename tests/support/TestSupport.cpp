@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace test {
@@ -14,14 +15,26 @@ namespace test {
 using namespace std::string_literals;
 
 TTempFolder::TTempFolder() {
-  // 64 random bits name the folder: no other test's folder has that name.
+  // A random name that is a short (8.3) name already, "lt" and six
+  // lowercase letters or digits, taken only if no other test's folder has
+  // it. Wine makes up the short name of a longer one from a hash, which two
+  // of the many folders that tests keep side by side can share: a path
+  // through one of them then shortens into the other, where what the test
+  // made is not found.
+  constexpr std::string_view Characters = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
-  const unsigned long long bits = (static_cast<unsigned long long>(random()) << 32) | random();
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("launcher-test-" + std::to_string(bits));
-  if (!std::filesystem::create_directory(path))
-    throw std::runtime_error("cannot create the temporary folder " + path.string());
-  FPath = path;
+  std::uniform_int_distribution<std::size_t> pick(0, Characters.size() - 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "lt";
+    while (name.size() < 8)
+      name += Characters[pick(random)];
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    if (std::filesystem::create_directory(path)) {
+      FPath = path;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder in " + std::filesystem::temp_directory_path().string());
 }
 
 TTempFolder::~TTempFolder() {
